@@ -1,0 +1,21 @@
+#include "errors.h"
+
+namespace nocturo {
+
+std::string errorDisplayText(std::string_view message)
+{
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
+std::string readErrorText(std::string_view component, std::string_view property,
+                          std::string_view cause)
+{
+    std::string text = "Error reading ";
+    text.append(component).append(".").append(property).append(": ").append(cause);
+    return text;
+}
+
+} // namespace nocturo

@@ -1,0 +1,44 @@
+#pragma once
+// A settings file in INI form, read and written one key at a time, the way users
+// expect from files they edit by hand: names matched without regard to case,
+// blanks around names and values ignored, a value in matching quotes read without
+// them, LF or CRLF line ends, ";" comment lines and unknown lines skipped, the
+// first matching key wins, at most 2047 characters of a value.
+//
+// The object holds only the path. Reading never creates or changes the file.
+// Writing a key rewrites only that key's line (or adds it to its section, or adds
+// the section), keeps every other line and the file's line-end style, and replaces
+// the file atomically (temporary file in the same directory, flushed, renamed).
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace nocturo {
+
+class IniFile {
+public:
+    explicit IniFile(std::filesystem::path path);
+
+    [[nodiscard]] const std::filesystem::path& fileName() const { return path_; }
+
+    [[nodiscard]] std::string readString(std::string_view section, std::string_view key,
+                                         std::string_view fallback) const;
+    // Lenient: the fallback when the key is absent or its text is no whole number.
+    [[nodiscard]] std::int32_t readInteger(std::string_view section, std::string_view key,
+                                           std::int32_t fallback) const;
+    // A lenient whole number with default 1 or 0; true when it is not 0.
+    [[nodiscard]] bool readBool(std::string_view section, std::string_view key,
+                                bool fallback) const;
+
+    // Each throws EIniFileException "Unable to write to <full path>" on failure.
+    void writeString(std::string_view section, std::string_view key, std::string_view value);
+    void writeInteger(std::string_view section, std::string_view key, std::int32_t value);
+    void writeBool(std::string_view section, std::string_view key, bool value);
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace nocturo
