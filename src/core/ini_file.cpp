@@ -189,15 +189,24 @@ std::string displayPath(const fs::path& path)
 #endif
 }
 
+// The file's bytes, or nothing when there is no regular file to read.
 std::optional<std::string> readFileBytes(const fs::path& path)
 {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
+    try {
+        std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad())
+            return std::nullopt;
+        return content;
+    } catch (const std::ios_base::failure&) {
+        // libstdc++ reports a read error of the system (EIO, EISDIR) by throwing.
         return std::nullopt;
-    return content;
+    }
 }
 
 struct WriteFailed {};
