@@ -1,0 +1,380 @@
+# shellcheck shell=bash disable=SC2034 source-path=SCRIPTDIR
+# (SC2034: the variables set here are read by the scripts that source this file.)
+# End-to-end harness: runs the real program under Xvfb with a real tray host
+# (trayer), a private session bus and a private "system" bus on which a fake login
+# manager records every power request. Sourced by the tests in this directory and by
+# the benchmarks (bench/lib.sh).
+#
+#   source harness.sh
+#   e2e_begin window "$@"        # name, then NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
+#   e2e_start_display
+#   e2e_start_tray_host
+#   e2e_start_buses
+#   e2e_start_program "$NOCTURO" "$(e2e_ini Countdown=1 HH=1)"
+#   win=$(e2e_wait_window "$E2E_MAIN_TITLE" "$E2E_PROGRAM_PID")
+#
+# Every process started here is remembered by its PID; on exit the harness ends
+# exactly those and removes its temp directory. Screenshots and the logs of a failed
+# run stay in ${NOCTURO_E2E_OUT:-<build dir>/e2e-out}/<test name>.
+
+# Window title and layout of the program's main window, in its client coordinates.
+E2E_MAIN_TITLE='Nocturo rel. 1.3'
+E2E_ERROR_BOX_TITLE='Nocturo'
+E2E_START_BUTTON_CENTRE=(300 84) # the 32 x 32 Start button at 284, 68
+E2E_SCREEN_WIDTH=1280
+E2E_SCREEN_HEIGHT=800
+
+E2E_HARNESS_DIR=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../support/private_bus.sh
+source "$E2E_HARNESS_DIR/../support/private_bus.sh"
+
+E2E_STARTED_PIDS=()
+E2E_PROGRAM_COUNT=0
+E2E_FAILED=0
+
+e2e_log() {
+    printf '[%s] %s\n' "$E2E_NAME" "$*"
+}
+
+# e2e_check TEXT: announces what the next lines check.
+e2e_check() {
+    printf '[%s] CHECK: %s\n' "$E2E_NAME" "$*"
+}
+
+# e2e_fail MESSAGE: screenshots the screen as it is, then ends the test with status 1.
+e2e_fail() {
+    printf '[%s] FAIL: %s\n' "$E2E_NAME" "$*" >&2
+    E2E_FAILED=1
+    if [[ -n ${DISPLAY-} ]]; then
+        e2e_screenshot failure >/dev/null 2>&1 || true
+    fi
+    exit 1
+}
+
+# e2e_begin NAME NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
+# Makes the temp directory (with a 0700 XDG_RUNTIME_DIR) and the results directory,
+# and installs the clean-up.
+e2e_begin() {
+    E2E_NAME=$1
+    E2E_NOCTURO=$(realpath -e -- "$2")
+    E2E_FAKE_LOGIND=$(realpath -e -- "$3")
+    E2E_WAIT_SELECTION_OWNER=$(realpath -e -- "$4")
+    local build_dir
+    build_dir=$(dirname -- "$E2E_NOCTURO")
+    E2E_OUT=${NOCTURO_E2E_OUT:-$build_dir/e2e-out}/$E2E_NAME
+    mkdir -p -- "$E2E_OUT"
+    rm -f -- "$E2E_OUT"/*.png "$E2E_OUT"/*.log
+
+    E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/nocturo-e2e.XXXXXX")
+    trap e2e_end EXIT
+    export XDG_RUNTIME_DIR=$E2E_DIR/runtime
+    mkdir -m 0700 -- "$XDG_RUNTIME_DIR"
+    # Nothing may reach a bus or a display that the harness did not start.
+    unset DBUS_SYSTEM_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
+    E2E_FAKE_RECORD=$E2E_DIR/logind-calls
+    : >"$E2E_FAKE_RECORD"
+}
+
+# The EXIT trap: ends every started process by its PID, keeps the logs of a failed
+# run and removes the temp directory.
+e2e_end() {
+    local status=$? index
+    for ((index = ${#E2E_STARTED_PIDS[@]} - 1; index >= 0; index--)); do
+        e2e_stop_process "${E2E_STARTED_PIDS[index]}"
+    done
+    E2E_STARTED_PIDS=()
+    stop_started_processes
+    if ((status != 0 || E2E_FAILED)) && [[ -d ${E2E_DIR-} ]]; then
+        find "$E2E_DIR" -maxdepth 2 -name '*.log' -exec cp -t "$E2E_OUT" {} + 2>/dev/null || true
+        e2e_log "logs and screenshots kept in $E2E_OUT"
+    fi
+    [[ -n ${E2E_DIR-} ]] && rm -rf -- "$E2E_DIR"
+    if ((status == 0 && !E2E_FAILED)); then
+        e2e_log "PASS"
+    fi
+}
+
+# e2e_stop_process PID: TERM, up to 3 s grace, then KILL; reaps it when it is ours.
+e2e_stop_process() {
+    local pid=$1
+    e2e_is_running "$pid" || {
+        wait "$pid" 2>/dev/null || true
+        return 0
+    }
+    kill -TERM "$pid" 2>/dev/null || true
+    kill -CONT "$pid" 2>/dev/null || true
+    e2e_wait_gone "$pid" 3 || kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+# e2e_is_running PID: the process exists and is not a zombie.
+e2e_is_running() {
+    local state
+    state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) || return 1
+    [[ -n $state && $state != Z ]]
+}
+
+# e2e_wait_gone PID SECONDS: succeeds once the process has ended.
+e2e_wait_gone() {
+    local pid=$1 deadline
+    deadline=$(e2e_deadline "$2")
+    while e2e_is_running "$pid"; do
+        e2e_before "$deadline" || return 1
+        sleep 0.02
+    done
+}
+
+# e2e_now_ms: CLOCK_REALTIME in milliseconds (the clock of the fake's record).
+e2e_now_ms() {
+    local ns
+    ns=$(date +%s%N)
+    echo $((ns / 1000000))
+}
+
+e2e_deadline() {
+    echo $(($(e2e_now_ms) + ${1%.*} * 1000))
+}
+
+e2e_before() {
+    (($(e2e_now_ms) < $1))
+}
+
+# e2e_start_display: Xvfb on a display number it picks itself (-displayfd), ready
+# when xdpyinfo answers. Exports DISPLAY.
+e2e_start_display() {
+    local display_file=$E2E_DIR/display deadline
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24" \
+        3>"$display_file" >"$E2E_DIR/xvfb.log" 2>&1 &
+    E2E_STARTED_PIDS+=("$!")
+    E2E_XVFB_PID=$!
+    deadline=$(e2e_deadline 10)
+    until [[ -s $display_file ]]; do
+        e2e_is_running "$E2E_XVFB_PID" || e2e_fail "Xvfb ended at start: $(cat "$E2E_DIR/xvfb.log")"
+        e2e_before "$deadline" || e2e_fail "Xvfb chose no display within 10 s"
+        sleep 0.02
+    done
+    DISPLAY=":$(head -n 1 "$display_file")"
+    export DISPLAY
+    until xdpyinfo >/dev/null 2>&1; do
+        e2e_before "$deadline" || e2e_fail "display $DISPLAY does not answer"
+        sleep 0.02
+    done
+}
+
+# e2e_start_tray_host: trayer at the bottom right, ready when it owns the system
+# tray selection (a program started before that finds no tray).
+e2e_start_tray_host() {
+    trayer --edge bottom --align right --widthtype request --height 32 \
+        --transparent false --SetDockType true --SetPartialStrut true \
+        >>"$E2E_DIR/trayer.log" 2>&1 &
+    E2E_STARTED_PIDS+=("$!")
+    E2E_TRAYER_PID=$!
+    "$E2E_WAIT_SELECTION_OWNER" _NET_SYSTEM_TRAY_S0 10000 ||
+        e2e_fail "trayer did not take the system tray selection within 10 s"
+}
+
+# e2e_stop_tray_host: ends trayer (by its PID) and waits until the selection is free.
+e2e_stop_tray_host() {
+    e2e_stop_process "$E2E_TRAYER_PID"
+}
+
+# e2e_start_buses: a private session bus, a private system bus and the fake login
+# manager on it, recording to $E2E_FAKE_RECORD.
+e2e_start_buses() {
+    start_private_session_bus "$E2E_DIR" || e2e_fail "the private session bus did not start"
+    start_private_system_bus "$E2E_DIR" || e2e_fail "the private system bus did not start"
+    check_system_bus_is_private "$E2E_DIR" ||
+        e2e_fail "DBUS_SYSTEM_BUS_ADDRESS does not point into $E2E_DIR"
+    start_fake_logind "$E2E_FAKE_LOGIND" "$E2E_DIR" "$E2E_FAKE_RECORD" \
+        >>"$E2E_DIR/fake_logind.log" 2>&1 || e2e_fail "the fake login manager did not start"
+}
+
+# e2e_ini KEY=VALUE...: the text of a settings file with these keys in [Settings].
+e2e_ini() {
+    printf '[Settings]\r\n'
+    printf '%s\r\n' "$@"
+}
+
+# e2e_start_program EXE [INI_TEXT]
+# Copies EXE into a directory of its own (so that its settings file, EXE + ".INI",
+# lies there), writes INI_TEXT into that file when given, and starts the copy.
+# Sets E2E_PROGRAM_PID and E2E_PROGRAM_EXE; the output goes to E2E_PROGRAM_LOG.
+e2e_start_program() {
+    local exe=$1 ini=${2-} home
+    # A program that could reach a power request starts only on the private bus.
+    check_system_bus_is_private "$E2E_DIR" ||
+        e2e_fail "refusing to start $exe: the system bus is not the private one in $E2E_DIR"
+    [[ -n ${DISPLAY-} ]] || e2e_fail "refusing to start $exe: no display"
+    E2E_PROGRAM_COUNT=$((E2E_PROGRAM_COUNT + 1))
+    home=$E2E_DIR/program-$E2E_PROGRAM_COUNT
+    mkdir -p -- "$home"
+    E2E_PROGRAM_EXE=$home/$(basename -- "$exe")
+    cp -- "$exe" "$E2E_PROGRAM_EXE"
+    [[ -z $ini ]] || printf '%s' "$ini" >"$E2E_PROGRAM_EXE.INI"
+    E2E_PROGRAM_LOG=$home/program.log
+    QT_QPA_PLATFORM=xcb "$E2E_PROGRAM_EXE" >"$E2E_PROGRAM_LOG" 2>&1 &
+    E2E_PROGRAM_PID=$!
+    E2E_STARTED_PIDS+=("$E2E_PROGRAM_PID")
+}
+
+# e2e_visible_windows PID [TITLE]: ids of the viewable windows of the process (by
+# _NET_WM_PID), with exactly that title when given; nothing when there is none.
+e2e_visible_windows() {
+    local pid=$1 title=${2-}
+    if [[ -n $title ]]; then
+        xdotool search --onlyvisible --pid "$pid" --name "^$(e2e_regex_quote "$title")\$" 2>/dev/null || true
+    else
+        xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true
+    fi
+}
+
+e2e_regex_quote() {
+    sed 's/[][\.*^$+?(){}|/]/\\&/g' <<<"$1"
+}
+
+# e2e_wait_window TITLE PID [SECONDS]: prints the id of the process's viewable window
+# with that title once there is one; fails the test after SECONDS (default 15).
+e2e_wait_window() {
+    local title=$1 pid=$2 deadline window
+    deadline=$(e2e_deadline "${3:-15}")
+    while true; do
+        window=$(e2e_visible_windows "$pid" "$title" | head -n 1)
+        [[ -z $window ]] || break
+        e2e_is_running "$pid" || e2e_fail "the program ended while waiting for window '$title'"
+        e2e_before "$deadline" || e2e_fail "no window '$title' within ${3:-15} s"
+        sleep 0.02
+    done
+    echo "$window"
+}
+
+# e2e_is_viewable WINDOW: the window and all its ancestors are mapped.
+e2e_is_viewable() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# e2e_wait_viewable WINDOW yes|no [SECONDS]: waits until the window is (not) viewable.
+e2e_wait_viewable() {
+    local window=$1 want=$2 deadline
+    deadline=$(e2e_deadline "${3:-10}")
+    while true; do
+        if e2e_is_viewable "$window"; then
+            [[ $want == no ]] || return 0
+        else
+            [[ $want == yes ]] || return 0
+        fi
+        e2e_before "$deadline" || return 1
+        sleep 0.02
+    done
+}
+
+# e2e_geometry WINDOW: prints "X Y WIDTH HEIGHT" of the window on the screen.
+e2e_geometry() {
+    xwininfo -id "$1" | awk -F: '
+        /Absolute upper-left X/ { x = $2 + 0 }
+        /Absolute upper-left Y/ { y = $2 + 0 }
+        /^[[:space:]]*Width/ { w = $2 + 0 }
+        /^[[:space:]]*Height/ { h = $2 + 0 }
+        END { print x, y, w, h }'
+}
+
+# e2e_parent WINDOW: the id of the window's parent, or "root".
+e2e_parent() {
+    xwininfo -id "$1" -tree | awk '
+        /Parent window id:/ { if ($0 ~ /the root window/) print "root"; else print $4 }'
+}
+
+# e2e_find_tray_icon PID [EXCLUDE] [SECONDS]: prints the id of the process's docked
+# tray icon: its viewable window whose parent is not the root (it sits in the tray's
+# socket). The main window carries _XEMBED_INFO too, so that property does not tell.
+# EXCLUDE skips an earlier icon (after the tray host restarted).
+e2e_find_tray_icon() {
+    local pid=$1 exclude=${2-} deadline window
+    deadline=$(e2e_deadline "${3:-10}")
+    while true; do
+        for window in $(e2e_visible_windows "$pid"); do
+            [[ $window != "$exclude" ]] || continue
+            if [[ $(e2e_parent "$window") != root ]]; then
+                echo "$window"
+                return 0
+            fi
+        done
+        e2e_is_running "$pid" || e2e_fail "the program ended while waiting for its tray icon"
+        e2e_before "$deadline" || e2e_fail "no docked tray icon within ${3:-10} s"
+        sleep 0.05
+    done
+}
+
+# e2e_click WINDOW X Y [BUTTON]: one click at client position X, Y.
+e2e_click() {
+    xdotool mousemove --sync --window "$1" "$2" "$3" click "${4:-1}"
+}
+
+# e2e_click_start WINDOW: presses the main window's Start button.
+e2e_click_start() {
+    e2e_click "$1" "${E2E_START_BUTTON_CENTRE[@]}"
+}
+
+# e2e_double_click WINDOW: a double click of the left button in the window's middle.
+e2e_double_click() {
+    local width height
+    read -r _ _ width height < <(e2e_geometry "$1")
+    xdotool mousemove --sync --window "$1" $((width / 2)) $((height / 2)) \
+        click --repeat 2 --delay 80 1
+}
+
+# e2e_tray_menu_choose ICON PID KEY...: opens the icon's menu with the right button,
+# waits for the menu to show, then types KEY... (Down Return: the first item).
+e2e_tray_menu_choose() {
+    local icon=$1 pid=$2 before deadline width height
+    shift 2
+    before=$(e2e_visible_windows "$pid" | sort)
+    read -r _ _ width height < <(e2e_geometry "$icon")
+    xdotool mousemove --sync --window "$icon" $((width / 2)) $((height / 2)) mousedown 3
+    sleep 0.05
+    xdotool mouseup 3
+    deadline=$(e2e_deadline 5)
+    until [[ -n $(comm -13 <(echo "$before") <(e2e_visible_windows "$pid" | sort)) ]]; do
+        e2e_before "$deadline" || e2e_fail "the tray icon's menu did not open"
+        sleep 0.02
+    done
+    xdotool key --delay 50 "$@"
+}
+
+# e2e_press_key WINDOW KEY...: gives WINDOW the keyboard focus, then types KEY...
+e2e_press_key() {
+    local window=$1
+    shift
+    xdotool windowfocus --sync "$window" key --delay 50 "$@"
+}
+
+# e2e_screenshot NAME: the whole screen into $E2E_OUT/NAME.png; prints the path.
+e2e_screenshot() {
+    import -window root "$E2E_OUT/$1.png"
+    echo "$E2E_OUT/$1.png"
+}
+
+# e2e_wait_exit PID [SECONDS]: waits for the program to end and sets E2E_EXIT_STATUS
+# to its exit status; fails the test when it still runs after SECONDS (default 10).
+# Call it directly, not in $(...): only this shell can collect its child's status.
+e2e_wait_exit() {
+    local pid=$1
+    e2e_wait_gone "$pid" "${2:-10}" || e2e_fail "the program (PID $pid) still runs after ${2:-10} s"
+    E2E_EXIT_STATUS=0
+    wait "$pid" || E2E_EXIT_STATUS=$?
+}
+
+# e2e_fake_calls: the requests the fake login manager recorded so far, one a line
+# ("PowerOff false BOOTTIME_MS REALTIME_MS").
+e2e_fake_calls() {
+    cat -- "$E2E_FAKE_RECORD"
+}
+
+# e2e_wait_fake_calls COUNT [SECONDS]: waits until the fake recorded COUNT requests.
+e2e_wait_fake_calls() {
+    local count=$1 deadline
+    deadline=$(e2e_deadline "${2:-20}")
+    until (($(wc -l <"$E2E_FAKE_RECORD") >= count)); do
+        e2e_before "$deadline" || return 1
+        sleep 0.02
+    done
+}

@@ -1,0 +1,72 @@
+// Waits until an X selection has an owner: a tray host announces itself by owning
+// _NET_SYSTEM_TRAY_S<screen>, and a program started before that finds no tray.
+// No command-line tool of x11-utils can ask for a selection's owner.
+//
+// Usage: wait_selection_owner SELECTION TIMEOUT_MS
+// Exit status: 0 once owned, 1 on timeout, 2 on a usage or display error.
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void *p) const { std::free(p); }
+};
+
+template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_atom_t internAtom(xcb_connection_t *connection, const std::string &name)
+{
+    const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str());
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+    return reply ? reply->atom : XCB_ATOM_NONE;
+}
+
+bool isOwned(xcb_connection_t *connection, xcb_atom_t selection)
+{
+    const auto cookie = xcb_get_selection_owner(connection, selection);
+    const XcbReply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(connection, cookie, nullptr));
+    return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SELECTION TIMEOUT_MS\n", argv[0]);
+        return 2;
+    }
+    const std::string selectionName = argv[1];
+    const auto timeout = std::chrono::milliseconds(std::strtol(argv[2], nullptr, 10));
+
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        std::fprintf(stderr, "%s: cannot open the display\n", argv[0]);
+        xcb_disconnect(connection);
+        return 2;
+    }
+
+    const xcb_atom_t selection = internAtom(connection, selectionName);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 1;
+    while (selection != XCB_ATOM_NONE) {
+        if (isOwned(connection, selection)) {
+            status = 0;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    xcb_disconnect(connection);
+    return status;
+}
