@@ -17,19 +17,21 @@
 namespace {
 
 struct FreeDeleter {
-    void operator()(void *p) const { std::free(p); }
+    void operator()(void* p) const { std::free(p); }
 };
 
 template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
-xcb_atom_t internAtom(xcb_connection_t *connection, const std::string &name)
+xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name)
 {
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str());
-    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+    const auto cookie =
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str());
+    const XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection, cookie, nullptr));
     return reply ? reply->atom : XCB_ATOM_NONE;
 }
 
-bool isOwned(xcb_connection_t *connection, xcb_atom_t selection)
+bool isOwned(xcb_connection_t* connection, xcb_atom_t selection)
 {
     const auto cookie = xcb_get_selection_owner(connection, selection);
     const XcbReply<xcb_get_selection_owner_reply_t> reply(
@@ -39,7 +41,7 @@ bool isOwned(xcb_connection_t *connection, xcb_atom_t selection)
 
 } // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s SELECTION TIMEOUT_MS\n", argv[0]);
@@ -48,7 +50,7 @@ int main(int argc, char *argv[])
     const std::string selectionName = argv[1];
     const auto timeout = std::chrono::milliseconds(std::strtol(argv[2], nullptr, 10));
 
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection) != 0) {
         std::fprintf(stderr, "%s: cannot open the display\n", argv[0]);
         xcb_disconnect(connection);
