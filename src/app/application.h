@@ -1,0 +1,33 @@
+#pragma once
+// Start-up and the frame around every event: the program's errors are caught
+// around each event, menu command and timer tick and shown in the error box, and
+// the program goes on.
+
+#include "unit1.h"
+
+#include <QApplication>
+
+#include <functional>
+
+class NocturoApplication : public QApplication {
+public:
+    NocturoApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Shows an error message in the error box. Tests replace the box to record it.
+using ErrorDisplay = std::function<void(const QString& text)>;
+void showError(const std::exception& error);
+void setErrorDisplay(ErrorDisplay display);
+void messageBoxErrorDisplay(const QString& text);
+
+// Runs one step inside the error trap: an error is shown and the step ends there.
+void runTrapped(const std::function<void()>& step);
+
+// Creates the main window (its components, then FormCreate inside the trap),
+// centres it and shows it. Returns nullptr when the window could not be composed,
+// after the error has been shown.
+TForm1* createMainWindow(FormServices services);
+
+// The whole start-up: title, main window, message loop. Returns the exit code.
+int runProgram(NocturoApplication& application, FormServices services);

@@ -1,0 +1,11 @@
+#pragma once
+// The time as the caption shows it: the user's regional long time format, without
+// the time-zone name Qt adds to it and without milliseconds.
+
+#include <QLocale>
+#include <QString>
+
+class QTime;
+
+QString longTimeFormatWithoutZone(const QLocale& locale);
+QString timeText(const QTime& time, const QLocale& locale = QLocale::system());

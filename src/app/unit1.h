@@ -1,0 +1,115 @@
+#pragma once
+// The main window: the program's whole user interface and the home of its state.
+// The time fields hold hours, minutes and seconds; the radio buttons the mode; the
+// list the power action; the check box the auto-start option; the three timers the
+// state of the schedule.
+
+#include "clock.h"
+#include "form_controls.h"
+#include "tray_icon.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QToolButton;
+
+// What the window takes from outside, so that tests can put fakes in its place.
+struct FormServices {
+    const nocturo::Clock* clock = nullptr;
+    std::function<void(int powerAction)> requestShutdown;
+    std::function<std::unique_ptr<TrayIcon>()> makeTrayIcon;
+    QString settingsPath;
+};
+
+// Countdown and clock-mode state that no control holds, one of each per process.
+extern std::int32_t TargetSeconds;
+extern std::int32_t RemainingSeconds;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // Composes the window with every component. Throws EReadError when the
+    // notification-area icon cannot be added; FormCreate has not run yet then.
+    explicit TForm1(FormServices services);
+    ~TForm1() override;
+
+    QTimer* Timer1;
+    QPushButton* BitBtn1;
+    std::unique_ptr<TrayIcon> TrayIcon1;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLineEdit* Edit3;
+    TUpDown* UpDown1;
+    TUpDown* UpDown2;
+    TUpDown* UpDown3;
+    TShape* Shape1;
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QTimer* Timer2;
+    QCheckBox* CheckBox1;
+    QTimer* Timer3;
+    QToolButton* SpeedButton1;
+    QMenu* PopupMenu1;
+    QAction* Esci1;
+    QAction* Esci2;
+    QComboBox* ComboBox1;
+
+    void Timer1Timer(QObject* Sender);
+    void BitBtn1Click(QObject* Sender);
+    void Edit1Change(QObject* Sender);
+    void Edit2Change(QObject* Sender);
+    void Edit3Change(QObject* Sender);
+    void TrayIcon1Restore(QObject* Sender);
+    void Timer2Timer(QObject* Sender);
+    void FormCreate(QObject* Sender);
+    void Timer3Timer(QObject* Sender);
+    void SpeedButton1Click(QObject* Sender);
+    void CheckBox1Click(QObject* Sender);
+    void Esci1Click(QObject* Sender);
+    void Esci2Click(QObject* Sender);
+
+    // The tray icon's own operations.
+    void Restore();
+    void Minimize();
+    void ShowMenu();
+
+    // Centres the window on the whole desktop, before it is first shown.
+    void centreOnDesktop();
+
+signals:
+    // The window was closed: the program ends.
+    void closed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void composeControls();
+    void composeTrayIcon();
+    void wireEvents();
+    void runShutdownRequest();
+    void setCaptionToTime(const nocturo::TimeOfDay& time);
+
+    FormServices services_;
+    std::int64_t countdownDeadlineMs_ = 0;
+    std::optional<nocturo::ClockReading> previousClockReading_;
+};
+
+extern TForm1* Form1;

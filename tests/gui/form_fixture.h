@@ -1,0 +1,89 @@
+#pragma once
+// A main window with fakes in place of the clock, the shutdown request, the tray
+// icon and the error box, and its settings file in a fresh temporary directory.
+
+#include "application.h"
+#include "unit1.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+class FakeClock : public nocturo::Clock {
+public:
+    nocturo::ClockReading reading{{12, 0, 0}, 1'000'000};
+    [[nodiscard]] nocturo::ClockReading now() const override { return reading; }
+
+    void set(int hour, int minute, int second) { reading.local = {hour, minute, second}; }
+    void advance(std::int64_t ms)
+    {
+        reading.elapsedMs += ms;
+        int total = (reading.local.hour * 3600 + reading.local.minute * 60 + reading.local.second +
+                     static_cast<int>(ms / 1000)) %
+                    86400;
+        reading.local = {total / 3600, total / 60 % 60, total % 60};
+    }
+};
+
+class FakeTrayIcon : public TrayIcon {
+public:
+    explicit FakeTrayIcon(bool available) : available_(available) {}
+    bool add(const QIcon& picture) override
+    {
+        added = available_ && !picture.isNull();
+        return available_;
+    }
+    bool added = false;
+
+    void doubleClick() { emit doubleClicked(); }
+    void requestMenu() { emit menuRequested(); }
+
+private:
+    bool available_;
+};
+
+struct FormFixture {
+    QTemporaryDir dir;
+    FakeClock clock;
+    std::vector<int> shutdownRequests;
+    QStringList errors;
+    bool trayAvailable = true;
+    FakeTrayIcon* tray = nullptr;
+
+    FormFixture()
+    {
+        setErrorDisplay([this](const QString& text) { errors << text; });
+    }
+    ~FormFixture() { setErrorDisplay(messageBoxErrorDisplay); }
+    FormFixture(const FormFixture&) = delete;
+    FormFixture& operator=(const FormFixture&) = delete;
+
+    [[nodiscard]] QString settingsPath() const
+    {
+        return dir.filePath(QStringLiteral("nocturo.INI"));
+    }
+
+    FormServices services()
+    {
+        FormServices result;
+        result.clock = &clock;
+        result.requestShutdown = [this](int action) { shutdownRequests.push_back(action); };
+        result.makeTrayIcon = [this]() -> std::unique_ptr<TrayIcon> {
+            auto icon = std::make_unique<FakeTrayIcon>(trayAvailable);
+            tray = icon.get();
+            return icon;
+        };
+        result.settingsPath = settingsPath();
+        return result;
+    }
+
+    // The window as start-up makes it: composed, settings loaded, shown.
+    std::unique_ptr<TForm1> start()
+    {
+        return std::unique_ptr<TForm1>(createMainWindow(services()));
+    }
+
+    void writeSettings(const QByteArray& content) const;
+    [[nodiscard]] QByteArray readSettings() const;
+};

@@ -1,0 +1,6 @@
+#include "gui_test_main.h"
+class T : public QObject {
+    Q_OBJECT
+};
+NOCTURO_GUI_TEST_MAIN(T)
+#include "test_tray_window.moc"
