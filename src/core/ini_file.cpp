@@ -4,11 +4,11 @@
 #include "whole_number.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -199,7 +199,10 @@ std::optional<std::string> readFileBytes(const fs::path& path)
     if (!in)
         return std::nullopt;
     try {
-        std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string content;
+        std::array<char, 8192> buffer{};
+        while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
+            content.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
         if (in.bad())
             return std::nullopt;
         return content;
