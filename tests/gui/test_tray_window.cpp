@@ -1,6 +1,142 @@
+// The notification-area icon and its menu, with a tray icon the test drives.
+
+#include "form_fixture.h"
 #include "gui_test_main.h"
-class T : public QObject {
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWindow>
+
+class TrayWindowTest : public QObject {
     Q_OBJECT
+
+    std::unique_ptr<FormFixture> fixture;
+    std::unique_ptr<TForm1> form;
+
+    void hideByStart()
+    {
+        QTest::mouseClick(form->RadioButton2, Qt::LeftButton);
+        form->UpDown2->setPosition(5);
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QVERIFY(!form->isVisible());
+    }
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<FormFixture>();
+        form = fixture->start();
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void cleanup()
+    {
+        form.reset();
+        fixture.reset();
+    }
+
+    void noNotificationAreaEndsTheStartWithTheReadError()
+    {
+        FormFixture noTray;
+        noTray.trayAvailable = false;
+        Form1 = nullptr;
+        auto failed = noTray.start();
+        QVERIFY(!failed);
+        QCOMPARE(Form1, nullptr);
+        QCOMPARE(noTray.errors,
+                 QStringList{"Error reading TrayIcon1.Visible: Cannot Create System Shell "
+                             "Notification Icon."});
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY(
+                !(qobject_cast<TForm1*>(window) && window->isVisible() && window != form.get()));
+    }
+
+    void restoreBringsTheHiddenWindowBackAsItWasLeft_data()
+    {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("double click") << false;
+        QTest::newRow("Apri") << true;
+    }
+    void restoreBringsTheHiddenWindowBackAsItWasLeft()
+    {
+        QFETCH(bool, byMenu);
+        hideByStart();
+        form->Timer2Timer(form->Timer2);
+        const QString caption = form->windowTitle();
+        const QPoint place = form->pos();
+        if (byMenu)
+            form->Esci1->trigger();
+        else
+            fixture->tray->doubleClick();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(!form->isMinimized());
+        QCOMPARE(form->windowTitle(), caption);
+        QCOMPARE(form->pos(), place);
+        QVERIFY(!form->BitBtn1->isEnabled());
+        QVERIFY(!form->UpDown1->isEnabled());
+        QVERIFY(form->Timer2->isActive());
+        // Under the offscreen platform activation shows on the window handle only.
+        QTRY_VERIFY(form->windowHandle()->isActive());
+    }
+
+    void minimisingSendsTheWindowToTheIconAndRestoreBringsItBack()
+    {
+        form->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!form->isVisible());
+        QVERIFY(fixture->tray->added);
+        fixture->tray->doubleClick();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(!form->isMinimized());
+        QCOMPARE(form->windowState() & Qt::WindowMinimized, Qt::WindowNoState);
+    }
+
+    void doubleClickOnAShownWindowChangesNothingElse()
+    {
+        const QString caption = form->windowTitle();
+        fixture->tray->doubleClick();
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->windowTitle(), caption);
+        QVERIFY(form->BitBtn1->isEnabled());
+    }
+
+    void menuHoldsApriAndChiudiAndBelongsOnlyToTheIcon()
+    {
+        const QList<QAction*> items = form->PopupMenu1->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0), form->Esci1);
+        QCOMPARE(items.at(0)->text(), QStringLiteral("&Apri"));
+        QCOMPARE(items.at(1)->text(), QStringLiteral("&Chiudi"));
+        for (QWidget* widget : form->findChildren<QWidget*>()) {
+            if (widget == form->PopupMenu1)
+                continue;
+            QVERIFY(!widget->actions().contains(form->Esci1));
+            QVERIFY(widget->contextMenuPolicy() != Qt::ActionsContextMenu);
+        }
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                     form->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(form.get(), &rightClick);
+        QVERIFY(!form->PopupMenu1->isVisible());
+
+        fixture->tray->requestMenu();
+        QTRY_VERIFY(form->PopupMenu1->isVisible());
+        form->PopupMenu1->close();
+    }
+
+    void chiudiWhileArmedEndsTheProgramWithoutAShutdown()
+    {
+        hideByStart();
+        QSignalSpy closed(form.get(), &TForm1::closed);
+        form->Esci2->trigger();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!form->isVisible());
+        QVERIFY(fixture->shutdownRequests.empty());
+    }
 };
-NOCTURO_GUI_TEST_MAIN(T)
+
+NOCTURO_GUI_TEST_MAIN(TrayWindowTest)
 #include "test_tray_window.moc"
