@@ -7,7 +7,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <fstream>
 #include <optional>
 #include <system_error>
@@ -244,19 +243,19 @@ std::string currentContent(const fs::path& path)
     return std::move(*content);
 }
 
-fs::path temporaryPathBeside(const fs::path& path, unsigned attempt)
+// "<file>.<process>-<serial>.tmp": unique in this process; a name left by an earlier
+// process with the same id is skipped by the exclusive create.
+fs::path nextTemporaryPathBeside(const fs::path& path)
 {
-    static std::atomic<unsigned> counter{0};
+    static std::atomic<unsigned> serial{0};
 #ifdef _WIN32
     const auto processId = static_cast<unsigned long>(_getpid());
 #else
     const auto processId = static_cast<unsigned long>(getpid());
 #endif
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     std::string suffix = ".";
-    suffix.append(std::to_string(processId)).append("-").append(std::to_string(counter++));
-    suffix.append("-").append(std::to_string(ticks % 1000000)).append("-");
-    suffix.append(std::to_string(attempt)).append(".tmp");
+    suffix.append(std::to_string(processId)).append("-").append(std::to_string(serial++));
+    suffix.append(".tmp");
     fs::path temporary = path;
     temporary += suffix;
     return temporary;
@@ -373,7 +372,7 @@ void replaceAtomically(const fs::path& target, std::string_view content)
 {
     constexpr unsigned kAttempts = 16;
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
-        TemporaryFile temporary(temporaryPathBeside(target, attempt));
+        TemporaryFile temporary(nextTemporaryPathBeside(target));
         const int fd = openNewFile(temporary.path());
         if (fd < 0) {
             temporary.release(); // not ours: it was never created

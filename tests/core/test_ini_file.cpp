@@ -12,6 +12,13 @@
 #include <set>
 #include <string>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -322,6 +329,47 @@ TEST_P(IniFileUnwritable, ReportsTheFullPathAndLeavesEverythingAsItWas)
 INSTANTIATE_TEST_SUITE_P(Obstacles, IniFileUnwritable,
                          testing::Values(Obstacle::DirectoryInPlace, Obstacle::MissingDirectory,
                                          Obstacle::FileInPlaceOfDirectory));
+
+#ifdef __linux__
+// Sets or clears the immutable flag: not even root may replace such a file.
+bool setImmutable(const fs::path& path, bool immutable)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// The one failure that comes after the temporary file exists: the rename over the old file.
+TEST_F(IniFileTest, AFailedReplaceKeepsTheOldFileAndRemovesTheTemporaryFile)
+{
+    const std::string before = "[Settings]\r\nHH=5\r\n";
+    writeBytes(settingsPath, before);
+    if (!setImmutable(settingsPath, true))
+        GTEST_SKIP() << "this file system cannot mark a file immutable";
+    struct Unlock {
+        const fs::path& path;
+        ~Unlock() { setImmutable(path, false); }
+    } unlock{settingsPath};
+
+    IniFile ini(settingsPath);
+    try {
+        ini.writeString("Settings", "HH", "6");
+        FAIL() << "the write did not fail";
+    } catch (const nocturo::EIniFileException& error) {
+        EXPECT_EQ(error.message(), "Unable to write to " + settingsPath.string());
+    }
+    EXPECT_EQ(readBytes(settingsPath), before);
+    EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{"nocturo.INI"});
+}
+#endif
 
 #ifndef _WIN32
 TEST_F(IniFileTest, KeepsThePermissionBitsOfTheOldFile)
