@@ -33,17 +33,23 @@ E2E_PROGRAM_COUNT=0
 E2E_FAILED=0
 
 e2e_log() {
-    printf '[%s] %s\n' "$E2E_NAME" "$*"
+    printf '[%s %s] %s\n' "$E2E_NAME" "$(e2e_elapsed)" "$*"
+}
+
+# e2e_elapsed: seconds since e2e_begin, for the log.
+e2e_elapsed() {
+    local ms=$(($(e2e_now_ms) - E2E_BEGIN_MS))
+    printf '+%d.%02ds' $((ms / 1000)) $((ms % 1000 / 10))
 }
 
 # e2e_check TEXT: announces what the next lines check.
 e2e_check() {
-    printf '[%s] CHECK: %s\n' "$E2E_NAME" "$*"
+    printf '[%s %s] CHECK: %s\n' "$E2E_NAME" "$(e2e_elapsed)" "$*"
 }
 
 # e2e_fail MESSAGE: screenshots the screen as it is, then ends the test with status 1.
 e2e_fail() {
-    printf '[%s] FAIL: %s\n' "$E2E_NAME" "$*" >&2
+    printf '[%s %s] FAIL: %s\n' "$E2E_NAME" "$(e2e_elapsed)" "$*" >&2
     E2E_FAILED=1
     if [[ -n ${DISPLAY-} ]]; then
         e2e_screenshot failure >/dev/null 2>&1 || true
@@ -56,6 +62,7 @@ e2e_fail() {
 # and installs the clean-up.
 e2e_begin() {
     E2E_NAME=$1
+    E2E_BEGIN_MS=$(e2e_now_ms)
     E2E_NOCTURO=$(realpath -e -- "$2")
     E2E_FAKE_LOGIND=$(realpath -e -- "$3")
     E2E_WAIT_SELECTION_OWNER=$(realpath -e -- "$4")
@@ -124,11 +131,11 @@ e2e_wait_gone() {
     done
 }
 
-# e2e_now_ms: CLOCK_REALTIME in milliseconds (the clock of the fake's record).
+# e2e_now_ms: CLOCK_REALTIME in milliseconds (the clock of the fake's record), without
+# a fork: the wait loops call it often.
 e2e_now_ms() {
-    local ns
-    ns=$(date +%s%N)
-    echo $((ns / 1000000))
+    local micros=${EPOCHREALTIME/[.,]/}
+    echo $((micros / 1000))
 }
 
 e2e_deadline() {
@@ -219,10 +226,11 @@ e2e_start_program() {
 
 # e2e_visible_windows PID [TITLE]: ids of the viewable windows of the process (by
 # _NET_WM_PID), with exactly that title when given; nothing when there is none.
+# (--all: xdotool joins its conditions with "or" by default.)
 e2e_visible_windows() {
     local pid=$1 title=${2-}
     if [[ -n $title ]]; then
-        xdotool search --onlyvisible --pid "$pid" --name "^$(e2e_regex_quote "$title")\$" 2>/dev/null || true
+        xdotool search --all --onlyvisible --pid "$pid" --name "^$(e2e_regex_quote "$title")\$" 2>/dev/null || true
     else
         xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true
     fi
@@ -305,8 +313,10 @@ e2e_find_tray_icon() {
 }
 
 # e2e_click WINDOW X Y [BUTTON]: one click at client position X, Y.
+# (No --sync on mousemove: xdotool then waits for a motion that never comes when
+# the pointer is already there.)
 e2e_click() {
-    xdotool mousemove --sync --window "$1" "$2" "$3" click "${4:-1}"
+    xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"
 }
 
 # e2e_click_start WINDOW: presses the main window's Start button.
@@ -318,7 +328,7 @@ e2e_click_start() {
 e2e_double_click() {
     local width height
     read -r _ _ width height < <(e2e_geometry "$1")
-    xdotool mousemove --sync --window "$1" $((width / 2)) $((height / 2)) \
+    xdotool mousemove --window "$1" $((width / 2)) $((height / 2)) \
         click --repeat 2 --delay 80 1
 }
 
@@ -329,7 +339,7 @@ e2e_tray_menu_choose() {
     shift 2
     before=$(e2e_visible_windows "$pid" | sort)
     read -r _ _ width height < <(e2e_geometry "$icon")
-    xdotool mousemove --sync --window "$icon" $((width / 2)) $((height / 2)) mousedown 3
+    xdotool mousemove --window "$icon" $((width / 2)) $((height / 2)) mousedown 3
     sleep 0.05
     xdotool mouseup 3
     deadline=$(e2e_deadline 5)

@@ -28,7 +28,7 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name)
         xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str());
     const XcbReply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(connection, cookie, nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 bool isOwned(xcb_connection_t* connection, xcb_atom_t selection)
@@ -36,7 +36,7 @@ bool isOwned(xcb_connection_t* connection, xcb_atom_t selection)
     const auto cookie = xcb_get_selection_owner(connection, selection);
     const XcbReply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(connection, cookie, nullptr));
-    return reply && reply->owner != XCB_WINDOW_NONE;
+    return reply && reply->owner != xcb_window_t{XCB_WINDOW_NONE};
 }
 
 } // namespace
