@@ -26,5 +26,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # ctest and gtest_discover_tests run the test executables through wine, in a
 # prefix of this build tree (stop its server with: WINEPREFIX=<it> wineserver -k).
-set(NOCTURO_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(NOCTURO_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix the Windows tests run in")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run --prefix ${NOCTURO_WINEPREFIX})
