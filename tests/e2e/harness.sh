@@ -96,7 +96,7 @@ e2e_end() {
         e2e_log "logs and screenshots kept in $E2E_OUT"
     fi
     [[ -n ${E2E_DIR-} ]] && rm -rf -- "$E2E_DIR"
-    if ((status == 0 && !E2E_FAILED)); then
+    if ((status == 0 && !E2E_FAILED && ${E2E_REPORT_PASS:-1})); then
         e2e_log "PASS"
     fi
 }
@@ -202,16 +202,17 @@ e2e_ini() {
     printf '%s\r\n' "$@"
 }
 
-# e2e_start_program EXE [INI_TEXT]
-# Copies EXE into a directory of its own (so that its settings file, EXE + ".INI",
-# lies there), writes INI_TEXT into that file when given, and starts the copy.
-# Sets E2E_PROGRAM_PID and E2E_PROGRAM_EXE; the output goes to E2E_PROGRAM_LOG.
+# e2e_start_program EXE [INI_TEXT]: e2e_install_program, then e2e_launch_program.
 e2e_start_program() {
+    e2e_install_program "$@"
+    e2e_launch_program
+}
+
+# e2e_install_program EXE [INI_TEXT]
+# Copies EXE into a directory of its own (so that its settings file, EXE + ".INI",
+# lies there) and writes INI_TEXT into that file when given. Sets E2E_PROGRAM_EXE.
+e2e_install_program() {
     local exe=$1 ini=${2-} home
-    # A program that could reach a power request starts only on the private bus.
-    check_system_bus_is_private "$E2E_DIR" ||
-        e2e_fail "refusing to start $exe: the system bus is not the private one in $E2E_DIR"
-    [[ -n ${DISPLAY-} ]] || e2e_fail "refusing to start $exe: no display"
     E2E_PROGRAM_COUNT=$((E2E_PROGRAM_COUNT + 1))
     home=$E2E_DIR/program-$E2E_PROGRAM_COUNT
     mkdir -p -- "$home"
@@ -219,6 +220,17 @@ e2e_start_program() {
     cp -- "$exe" "$E2E_PROGRAM_EXE"
     [[ -z $ini ]] || printf '%s' "$ini" >"$E2E_PROGRAM_EXE.INI"
     E2E_PROGRAM_LOG=$home/program.log
+}
+
+# e2e_launch_program: starts the copy that e2e_install_program made, with Qt on X11.
+# Sets E2E_PROGRAM_PID and E2E_PROGRAM_LAUNCH_US (CLOCK_REALTIME, microseconds, just
+# before the fork); the output goes to E2E_PROGRAM_LOG.
+e2e_launch_program() {
+    # A program that could reach a power request starts only on the private bus.
+    check_system_bus_is_private "$E2E_DIR" ||
+        e2e_fail "refusing to start $E2E_PROGRAM_EXE: the system bus is not the private one in $E2E_DIR"
+    [[ -n ${DISPLAY-} ]] || e2e_fail "refusing to start $E2E_PROGRAM_EXE: no display"
+    E2E_PROGRAM_LAUNCH_US=${EPOCHREALTIME/[.,]/}
     QT_QPA_PLATFORM=xcb "$E2E_PROGRAM_EXE" >"$E2E_PROGRAM_LOG" 2>&1 &
     E2E_PROGRAM_PID=$!
     E2E_STARTED_PIDS+=("$E2E_PROGRAM_PID")
@@ -240,8 +252,9 @@ e2e_regex_quote() {
     sed 's/[][\.*^$+?(){}|/]/\\&/g' <<<"$1"
 }
 
-# e2e_wait_window TITLE PID [SECONDS]: prints the id of the process's viewable window
-# with that title once there is one; fails the test after SECONDS (default 15).
+# e2e_wait_window TITLE PID [SECONDS] [POLL_SECONDS]: prints the id of the process's
+# viewable window with that title once there is one; fails the test after SECONDS
+# (default 15). Polls every POLL_SECONDS (default 0.02).
 e2e_wait_window() {
     local title=$1 pid=$2 deadline window
     deadline=$(e2e_deadline "${3:-15}")
@@ -250,7 +263,7 @@ e2e_wait_window() {
         [[ -z $window ]] || break
         e2e_is_running "$pid" || e2e_fail "the program ended while waiting for window '$title'"
         e2e_before "$deadline" || e2e_fail "no window '$title' within ${3:-15} s"
-        sleep 0.02
+        sleep "${4:-0.02}"
     done
     echo "$window"
 }
