@@ -74,6 +74,10 @@ e2e_begin() {
 
     E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/nocturo-e2e.XXXXXX")
     trap e2e_end EXIT
+    # A signal ends the script through exit, so that the clean-up still runs.
+    trap 'exit 143' TERM
+    trap 'exit 130' INT
+    trap 'exit 129' HUP
     export XDG_RUNTIME_DIR=$E2E_DIR/runtime
     mkdir -m 0700 -- "$XDG_RUNTIME_DIR"
     # Nothing may reach a bus or a display that the harness did not start.
@@ -337,22 +341,28 @@ e2e_click_start() {
     e2e_click "$1" "${E2E_START_BUTTON_CENTRE[@]}"
 }
 
-# e2e_double_click WINDOW: a double click of the left button in the window's middle.
-e2e_double_click() {
+# e2e_centre WINDOW: prints the client position "X Y" of the window's middle.
+e2e_centre() {
     local width height
     read -r _ _ width height < <(e2e_geometry "$1")
-    xdotool mousemove --window "$1" $((width / 2)) $((height / 2)) \
-        click --repeat 2 --delay 80 1
+    echo "$((width / 2)) $((height / 2))"
+}
+
+# e2e_double_click WINDOW: a double click of the left button in the window's middle.
+e2e_double_click() {
+    local x y
+    read -r x y < <(e2e_centre "$1")
+    xdotool mousemove --window "$1" "$x" "$y" click --repeat 2 --delay 80 1
 }
 
 # e2e_tray_menu_choose ICON PID KEY...: opens the icon's menu with the right button,
 # waits for the menu to show, then types KEY... (Down Return: the first item).
 e2e_tray_menu_choose() {
-    local icon=$1 pid=$2 before deadline width height
+    local icon=$1 pid=$2 before deadline x y
     shift 2
     before=$(e2e_visible_windows "$pid" | sort)
-    read -r _ _ width height < <(e2e_geometry "$icon")
-    xdotool mousemove --window "$icon" $((width / 2)) $((height / 2)) mousedown 3
+    read -r x y < <(e2e_centre "$icon")
+    xdotool mousemove --window "$icon" "$x" "$y" mousedown 3
     sleep 0.05
     xdotool mouseup 3
     deadline=$(e2e_deadline 5)

@@ -33,7 +33,7 @@ sleep 0.5
 main_window_never_shown
 e2e_log "screenshot: $(e2e_screenshot error_box)"
 
-e2e_check "after OK the program ends, still without its main window"
+e2e_check "after OK the program ends with status 0, still without its main window"
 e2e_press_key "$box" Return
 deadline=$(e2e_deadline 10)
 while e2e_is_running "$pid"; do
@@ -42,4 +42,4 @@ while e2e_is_running "$pid"; do
     sleep 0.02
 done
 e2e_wait_exit "$pid" 1
-e2e_log "exit status $E2E_EXIT_STATUS"
+((E2E_EXIT_STATUS == 0)) || e2e_fail "the program ended with status $E2E_EXIT_STATUS, not 0"

@@ -23,6 +23,13 @@ icon=$(e2e_find_tray_icon "$pid")
 e2e_log "docked icon: window $icon, parent $(e2e_parent "$icon")"
 e2e_screenshot hidden_with_icon >/dev/null
 
+e2e_check "a single click on the icon leaves the window hidden"
+read -r x y < <(e2e_centre "$icon")
+e2e_click "$icon" "$x" "$y"
+# Wait longer than a double-click interval: a restore on the single click would come now.
+sleep 1
+! e2e_is_viewable "$window" || e2e_fail "a single click on the icon showed the window"
+
 e2e_check "a double click on the icon shows the window again, at its place"
 e2e_double_click "$icon"
 e2e_wait_viewable "$window" yes || e2e_fail "the window did not come back after a double click on the icon"

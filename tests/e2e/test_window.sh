@@ -15,6 +15,10 @@ e2e_start_program "$E2E_NOCTURO"
 e2e_check "a window titled '$E2E_MAIN_TITLE' appears"
 window=$(e2e_wait_window "$E2E_MAIN_TITLE" "$E2E_PROGRAM_PID")
 
+e2e_check "the window belongs to the class nocturo, Nocturo (the program's name on the desktop)"
+class=$(xprop -id "$window" WM_CLASS)
+[[ $class == *'"nocturo", "Nocturo"' ]] || e2e_fail "window class is $class"
+
 e2e_check "its client area is 333 x 139, centred on the ${E2E_SCREEN_WIDTH} x ${E2E_SCREEN_HEIGHT} screen"
 read -r x y width height < <(e2e_geometry "$window")
 want_x=$(((E2E_SCREEN_WIDTH - 333) / 2))
