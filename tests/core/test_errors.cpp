@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct DisplayCase {
     const char* message;
     const char* shown;
 };
+
+// Shown by gtest in the names and failures of the cases.
+void PrintTo(const DisplayCase& c, std::ostream* out)
+{
+    *out << '"' << c.message << '"';
+}
 
 class ErrorDisplayText : public testing::TestWithParam<DisplayCase> {};
 
