@@ -13,7 +13,7 @@ struct TimeOfDay {
 };
 
 struct ClockReading {
-    TimeOfDay local;           // local wall-clock time, daylight-saving time included
+    TimeOfDay local;            // local wall-clock time, daylight-saving time included
     std::int64_t elapsedMs = 0; // real elapsed time that also counts while the computer sleeps
 };
 

@@ -56,7 +56,6 @@ struct CountdownStep {
 CountdownStep countdownStep(std::int64_t deadlineMs, std::int64_t nowElapsedMs);
 
 // One clock-mode tick. previous is the reading of the previous tick (or of Start).
-bool clockDue(TimeFields set, const ClockReading& now,
-              const std::optional<ClockReading>& previous);
+bool clockDue(TimeFields set, const ClockReading& now, const std::optional<ClockReading>& previous);
 
 } // namespace nocturo::schedule

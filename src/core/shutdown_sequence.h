@@ -38,9 +38,11 @@ struct OnePrivilege {
 
 struct ShutdownApi {
     std::function<Handle()> getCurrentProcess;
-    std::function<bool(Handle process, std::uint32_t desiredAccess, Handle* token)> openProcessToken;
+    std::function<bool(Handle process, std::uint32_t desiredAccess, Handle* token)>
+        openProcessToken;
     std::function<bool(const char* systemName, const char* name, Luid* luid)> lookupPrivilegeValueA;
-    std::function<bool(Handle token, bool disableAll, const OnePrivilege& newState)> adjustTokenPrivileges;
+    std::function<bool(Handle token, bool disableAll, const OnePrivilege& newState)>
+        adjustTokenPrivileges;
     std::function<bool(Handle handle)> closeHandle;
     std::function<bool(std::uint32_t flags, std::uint32_t reason)> exitWindowsEx;
 };

@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DisplayCase{"ends in a blank ", "ends in a blank "},
                     DisplayCase{"ends in a paren)", "ends in a paren)"},
                     DisplayCase{"ends in a bang!", "ends in a bang!"},
-                    DisplayCase{"ends in a slash/", "ends in a slash/."}, // '/' is 47
+                    DisplayCase{"ends in a slash/", "ends in a slash/."},  // '/' is 47
                     DisplayCase{"ends in a hyphen-", "ends in a hyphen-"}, // '-' is 45
                     DisplayCase{"ends in a digit 7", "ends in a digit 7."}));
 
