@@ -4,9 +4,19 @@
 #include <QImage>
 #include <QPixmap>
 
+namespace {
+
+// Naming the format keeps Qt from loading every image plugin to find out.
+QIcon pngIcon(const QString& resource)
+{
+    return QIcon(QPixmap(resource, "PNG"));
+}
+
+} // namespace
+
 QIcon glyphIcon(const QString& resource, int imageCount)
 {
-    const QImage strip(resource);
+    const QImage strip(resource, "BMP");
     QIcon icon;
     if (strip.isNull() || imageCount < 1)
         return icon;
@@ -22,10 +32,10 @@ QIcon glyphIcon(const QString& resource, int imageCount)
 
 QIcon clockPicture()
 {
-    return QIcon(QStringLiteral(":/clock.png"));
+    return pngIcon(QStringLiteral(":/clock.png"));
 }
 
 QIcon programPicture()
 {
-    return QIcon(QStringLiteral(":/nocturo.png"));
+    return pngIcon(QStringLiteral(":/nocturo.png"));
 }

@@ -125,7 +125,8 @@ void TForm1::composeControls()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(QStringLiteral("Nocturo rel. 1.3"));
+    setCaption(QStringLiteral("Nocturo rel. 1.3"));
+    setWindowTitle(caption_);
     setFixedSize(333, 139);
     setFont(fontOf(kSansSerif, 11, false));
     QPalette palette = this->palette();
@@ -332,7 +333,7 @@ void TForm1::Timer1Timer(QObject* /*Sender*/)
     const bool due = schedule::clockDue(set, now, previousClockReading_);
     previousClockReading_ = now;
     if (due) {
-        setWindowTitle(QStringLiteral("Shutdown"));
+        setCaption(QStringLiteral("Shutdown"));
         runShutdownRequest();
         enableTimer(Timer1, false);
     } else {
@@ -354,7 +355,7 @@ void TForm1::Timer2Timer(QObject* /*Sender*/)
     } else {
         UpDown3->setPosition(0);
         enableTimer(Timer2, false);
-        setWindowTitle(QStringLiteral("Shutdown"));
+        setCaption(QStringLiteral("Shutdown"));
         runShutdownRequest();
     }
 }
@@ -376,10 +377,26 @@ void TForm1::runShutdownRequest()
     services_.requestShutdown(ComboBox1->currentIndex());
 }
 
+void TForm1::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    // A hidden window's title is seen by nobody, and each change costs a round trip
+    // to the window system: it is applied when the window is shown again.
+    if (isVisible())
+        setWindowTitle(caption_);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    if (windowTitle() != caption_)
+        setWindowTitle(caption_);
+    QWidget::showEvent(event);
+}
+
 void TForm1::setCaptionToTime(const TimeOfDay& time)
 {
-    setWindowTitle(QStringLiteral("System Time: ") +
-                   timeText(QTime(time.hour, time.minute, time.second)));
+    setCaption(QStringLiteral("System Time: ") +
+               timeText(QTime(time.hour, time.minute, time.second)));
 }
 
 // --- Settings ---------------------------------------------------------------

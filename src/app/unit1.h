@@ -89,6 +89,10 @@ public:
     void Minimize();
     void ShowMenu();
 
+    // The window's caption, also while it is hidden (then it reaches the title bar
+    // when the window is shown again).
+    [[nodiscard]] const QString& caption() const { return caption_; }
+
     // Centres the window on the whole desktop, before it is first shown.
     void centreOnDesktop();
 
@@ -98,6 +102,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -105,9 +110,11 @@ private:
     void composeTrayIcon();
     void wireEvents();
     void runShutdownRequest();
+    void setCaption(const QString& caption);
     void setCaptionToTime(const nocturo::TimeOfDay& time);
 
     FormServices services_;
+    QString caption_;
     std::int64_t countdownDeadlineMs_ = 0;
     std::optional<nocturo::ClockReading> previousClockReading_;
 };

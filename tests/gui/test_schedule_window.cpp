@@ -83,7 +83,7 @@ private slots:
         QVERIFY(form->ComboBox1->isEnabled());
         QVERIFY(form->CheckBox1->isEnabled());
         QVERIFY(form->SpeedButton1->isEnabled());
-        QCOMPARE(form->windowTitle(), QStringLiteral("Nocturo rel. 1.3"));
+        QCOMPARE(form->caption(), QStringLiteral("Nocturo rel. 1.3"));
         QCOMPARE(TargetSeconds, 1800 + 86390);
         QCOMPARE(RemainingSeconds, 1800);
     }
@@ -96,14 +96,14 @@ private slots:
         QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
         tickAfter(form->Timer2, 1000);
         QCOMPARE(fields(), QStringLiteral("0:0:2"));
-        QCOMPARE(form->windowTitle(), captionAt(23, 59, 59));
+        QCOMPARE(form->caption(), captionAt(23, 59, 59));
         tickAfter(form->Timer2, 1000);
         QCOMPARE(fields(), QStringLiteral("0:0:1"));
-        QCOMPARE(form->windowTitle(), captionAt(0, 0, 0));
+        QCOMPARE(form->caption(), captionAt(0, 0, 0));
         QVERIFY(fixture->shutdownRequests.empty());
         tickAfter(form->Timer2, 1000);
         QCOMPARE(fields(), QStringLiteral("0:0:0"));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Shutdown"));
+        QCOMPARE(form->caption(), QStringLiteral("Shutdown"));
         QVERIFY(!form->Timer2->isActive());
         QCOMPARE(fixture->shutdownRequests, std::vector<int>{0});
     }
@@ -161,9 +161,9 @@ private slots:
         tickAfter(form->Timer1, 1000);
         QCOMPARE(fixture->shutdownRequests.size(), firstTickFires ? 1u : 0u);
         QCOMPARE(form->Timer1->isActive(), !firstTickFires);
-        QCOMPARE(form->windowTitle(), firstTickFires ? QStringLiteral("Shutdown")
-                                                     : captionAt(startAt.hour(), startAt.minute(),
-                                                                 startAt.second() + 1));
+        QCOMPARE(form->caption(), firstTickFires ? QStringLiteral("Shutdown")
+                                                 : captionAt(startAt.hour(), startAt.minute(),
+                                                             startAt.second() + 1));
     }
 
     void clockModeCatchesASecondSkippedByALateTick()
@@ -240,7 +240,7 @@ private slots:
         real->UpDown3->setPosition(1);
         QTest::mouseClick(real->BitBtn1, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(fixture->shutdownRequests.size(), 1u, 5000);
-        QCOMPARE(real->windowTitle(), QStringLiteral("Shutdown"));
+        QCOMPARE(real->caption(), QStringLiteral("Shutdown"));
     }
 };
 

@@ -67,7 +67,7 @@ private slots:
         QFETCH(bool, byMenu);
         hideByStart();
         form->Timer2Timer(form->Timer2);
-        const QString caption = form->windowTitle();
+        const QString caption = form->caption();
         const QPoint place = form->pos();
         if (byMenu)
             form->Esci1->trigger();
@@ -75,6 +75,7 @@ private slots:
             fixture->tray->doubleClick();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QVERIFY(!form->isMinimized());
+        QCOMPARE(form->caption(), caption);
         QCOMPARE(form->windowTitle(), caption);
         QCOMPARE(form->pos(), place);
         QVERIFY(!form->BitBtn1->isEnabled());
@@ -97,10 +98,10 @@ private slots:
 
     void doubleClickOnAShownWindowChangesNothingElse()
     {
-        const QString caption = form->windowTitle();
+        const QString caption = form->caption();
         fixture->tray->doubleClick();
         QVERIFY(form->isVisible());
-        QCOMPARE(form->windowTitle(), caption);
+        QCOMPARE(form->caption(), caption);
         QVERIFY(form->BitBtn1->isEnabled());
     }
 
