@@ -6,6 +6,7 @@
 #include "unit1.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <vector>
@@ -86,4 +87,24 @@ struct FormFixture {
 
     void writeSettings(const QByteArray& content) const;
     [[nodiscard]] QByteArray readSettings() const;
+};
+
+// Base of the test classes that want a fresh fixture and its shown window for each
+// test function: call startShownForm() from init() and stopForm() from cleanup().
+class ShownFormTest : public QObject {
+protected:
+    std::unique_ptr<FormFixture> fixture;
+    std::unique_ptr<TForm1> form;
+
+    [[nodiscard]] bool startShownForm()
+    {
+        fixture = std::make_unique<FormFixture>();
+        form = fixture->start();
+        return form && QTest::qWaitForWindowExposed(form.get());
+    }
+    void stopForm()
+    {
+        form.reset();
+        fixture.reset();
+    }
 };

@@ -15,11 +15,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-class ScheduleWindowTest : public QObject {
+class ScheduleWindowTest : public ShownFormTest {
     Q_OBJECT
-
-    std::unique_ptr<FormFixture> fixture;
-    std::unique_ptr<TForm1> form;
 
     void setFields(int hours, int minutes, int seconds)
     {
@@ -45,18 +42,8 @@ class ScheduleWindowTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        fixture = std::make_unique<FormFixture>();
-        form = fixture->start();
-        QVERIFY(form);
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void cleanup()
-    {
-        form.reset();
-        fixture.reset();
-    }
+    void init() { QVERIFY(startShownForm()); }
+    void cleanup() { stopForm(); }
 
     void startLocksTheModeAndHidesTheWindow_data()
     {

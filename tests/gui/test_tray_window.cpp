@@ -12,11 +12,8 @@
 #include <QTimer>
 #include <QWindow>
 
-class TrayWindowTest : public QObject {
+class TrayWindowTest : public ShownFormTest {
     Q_OBJECT
-
-    std::unique_ptr<FormFixture> fixture;
-    std::unique_ptr<TForm1> form;
 
     void hideByStart()
     {
@@ -27,18 +24,8 @@ class TrayWindowTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        fixture = std::make_unique<FormFixture>();
-        form = fixture->start();
-        QVERIFY(form);
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void cleanup()
-    {
-        form.reset();
-        fixture.reset();
-    }
+    void init() { QVERIFY(startShownForm()); }
+    void cleanup() { stopForm(); }
 
     void noNotificationAreaEndsTheStartWithTheReadError()
     {
