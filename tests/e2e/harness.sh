@@ -30,6 +30,7 @@ source "$E2E_HARNESS_DIR/../support/private_bus.sh"
 
 E2E_STARTED_PIDS=()
 E2E_PROGRAM_COUNT=0
+E2E_PROGRAM_ENV=() # extra NAME=VALUE for the program alone
 E2E_FAILED=0
 
 e2e_log() {
@@ -226,7 +227,8 @@ e2e_install_program() {
     E2E_PROGRAM_LOG=$home/program.log
 }
 
-# e2e_launch_program: starts the copy that e2e_install_program made, with Qt on X11.
+# e2e_launch_program: starts the copy that e2e_install_program made, with Qt on X11
+# and the variables of the array E2E_PROGRAM_ENV (NAME=VALUE) in its environment only.
 # Sets E2E_PROGRAM_PID and E2E_PROGRAM_LAUNCH_US (CLOCK_REALTIME, microseconds, just
 # before the fork); the output goes to E2E_PROGRAM_LOG.
 e2e_launch_program() {
@@ -235,7 +237,8 @@ e2e_launch_program() {
         e2e_fail "refusing to start $E2E_PROGRAM_EXE: the system bus is not the private one in $E2E_DIR"
     [[ -n ${DISPLAY-} ]] || e2e_fail "refusing to start $E2E_PROGRAM_EXE: no display"
     E2E_PROGRAM_LAUNCH_US=${EPOCHREALTIME/[.,]/}
-    QT_QPA_PLATFORM=xcb "$E2E_PROGRAM_EXE" >"$E2E_PROGRAM_LOG" 2>&1 &
+    # env execs the program, so the PID is the program's own.
+    env "${E2E_PROGRAM_ENV[@]}" QT_QPA_PLATFORM=xcb "$E2E_PROGRAM_EXE" >"$E2E_PROGRAM_LOG" 2>&1 &
     E2E_PROGRAM_PID=$!
     E2E_STARTED_PIDS+=("$E2E_PROGRAM_PID")
 }
