@@ -1,5 +1,7 @@
 #include "tray_icon.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -14,9 +16,17 @@ public:
                     // only the double click itself restores.
                     if (reason == QSystemTrayIcon::DoubleClick)
                         emit doubleClicked();
-                    else if (reason == QSystemTrayIcon::Context)
+                    else if (reason == QSystemTrayIcon::Context && !watchingIconWidget_)
                         emit menuRequested();
                 });
+        // In an XEmbed tray Qt reports the menu at the press of the right button and
+        // double clicks of the left button only. The icon's own widget tells more:
+        // the menu opens when the right button is released, and a double click of
+        // any button restores.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            watchingIconWidget_ = true;
+            qApp->installEventFilter(this);
+        }
     }
 
     bool add(const QIcon& picture) override
@@ -28,8 +38,31 @@ public:
         return true;
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonDblClick)
+            return false;
+        // The widget Qt docks in the tray; it is re-created when the tray host restarts.
+        if (qstrcmp(watched->metaObject()->className(), "QSystemTrayIconSys") != 0)
+            return false;
+        const auto button = static_cast<QMouseEvent*>(event)->button();
+        if (type == QEvent::MouseButtonDblClick) {
+            emit doubleClicked();
+            return true;
+        }
+        if (button != Qt::RightButton)
+            return false;
+        if (type == QEvent::MouseButtonRelease)
+            emit menuRequested();
+        return true;
+    }
+
 private:
     QSystemTrayIcon icon_;
+    bool watchingIconWidget_ = false;
 };
 
 } // namespace

@@ -351,22 +351,27 @@ e2e_centre() {
     echo "$((width / 2)) $((height / 2))"
 }
 
-# e2e_double_click WINDOW: a double click of the left button in the window's middle.
+# e2e_double_click WINDOW [BUTTON]: a double click (of the left button unless given)
+# in the window's middle.
 e2e_double_click() {
     local x y
     read -r x y < <(e2e_centre "$1")
-    xdotool mousemove --window "$1" "$x" "$y" click --repeat 2 --delay 80 1
+    xdotool mousemove --window "$1" "$x" "$y" click --repeat 2 --delay 80 "${2:-1}"
 }
 
-# e2e_tray_menu_choose ICON PID KEY...: opens the icon's menu with the right button,
-# waits for the menu to show, then types KEY... (Down Return: the first item).
+# e2e_tray_menu_choose ICON PID KEY...: opens the icon's menu with the right button
+# (checking that it opens on the release), waits for the menu to show, then types
+# KEY... (Down Return: the first item).
 e2e_tray_menu_choose() {
     local icon=$1 pid=$2 before deadline x y
     shift 2
     before=$(e2e_visible_windows "$pid" | sort)
     read -r x y < <(e2e_centre "$icon")
     xdotool mousemove --window "$icon" "$x" "$y" mousedown 3
-    sleep 0.05
+    # The menu opens when the button is released, not while it is held.
+    sleep 0.3
+    [[ -z $(comm -13 <(echo "$before") <(e2e_visible_windows "$pid" | sort)) ]] ||
+        e2e_fail "the tray icon's menu opened before the right button was released"
     xdotool mouseup 3
     deadline=$(e2e_deadline 5)
     until [[ -n $(comm -13 <(echo "$before") <(e2e_visible_windows "$pid" | sort)) ]]; do

@@ -30,8 +30,8 @@ icon=$(e2e_find_tray_icon "$pid" "$old_icon")
 e2e_log "icon docked again: window $icon (was $old_icon)"
 e2e_screenshot icon_docked_again >/dev/null
 
-e2e_check "a double click on the new icon shows the window again"
-e2e_double_click "$icon"
+e2e_check "a double click (of the middle button: any button) on the new icon shows the window again"
+e2e_double_click "$icon" 2
 e2e_wait_viewable "$window" yes || e2e_fail "the window did not come back after a double click on the new icon"
 e2e_screenshot restored >/dev/null
 
