@@ -154,13 +154,13 @@ void TForm1::composeControls()
         int width;
     } labels[] = {
         {&Label2, "Ore", 98, 19}, {&Label3, "Minuti", 154, 33}, {&Label4, "Secondi", 210, 42}};
-    for (const auto& spec : labels) {
-        auto* label = new QLabel(QString::fromLatin1(spec.text), this);
-        label->setGeometry(spec.left, 48, spec.width, 11);
+    for (const auto& caption : labels) {
+        auto* label = new QLabel(QString::fromLatin1(caption.text), this);
+        label->setGeometry(caption.left, 48, caption.width, 11);
         label->setFont(fontOf(kSmallFonts, 9, true));
         setTextColour(label, kNavy);
         label->stackUnder(BitBtn1);
-        *spec.label = label;
+        *caption.label = label;
     }
     Shape1->stackUnder(Label2);
 
