@@ -79,6 +79,18 @@ QTimer* makeTimer(int intervalMs, QObject* owner)
     return timer;
 }
 
+// A button that shows only its glyph (enabled and disabled image, each glyphSize
+// square): its hint is its tooltip and, for screen readers, its name.
+void setUpGlyphButton(QAbstractButton* button, const QRect& geometry, const QString& glyph,
+                      int glyphSize, const QString& hint)
+{
+    button->setGeometry(geometry);
+    button->setIcon(glyphIcon(glyph, 2));
+    button->setIconSize(QSize(glyphSize, glyphSize));
+    button->setToolTip(hint);
+    button->setAccessibleName(hint);
+}
+
 std::int32_t readField(const QLineEdit* edit)
 {
     return strToInt(edit->text().toStdString());
@@ -137,11 +149,8 @@ void TForm1::composeControls()
     Timer1 = makeTimer(1000, this);
 
     BitBtn1 = new QPushButton(this);
-    BitBtn1->setGeometry(284, 68, 32, 32);
-    BitBtn1->setIcon(glyphIcon(QStringLiteral(":/start.bmp"), 2));
-    BitBtn1->setIconSize(QSize(22, 22));
-    BitBtn1->setToolTip(QStringLiteral("Start!"));
-    BitBtn1->setAccessibleName(QStringLiteral("Start!"));
+    setUpGlyphButton(BitBtn1, QRect(284, 68, 32, 32), QStringLiteral(":/start.bmp"), 22,
+                     QStringLiteral("Start!"));
 
     // Graphic controls first, so that every windowed control lies above them.
     Shape1 = new TShape(QColor(218, 233, 243), 14, this);
@@ -215,11 +224,8 @@ void TForm1::composeControls()
     Timer3 = makeTimer(5000, this);
 
     SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setGeometry(288, 37, 25, 25);
-    SpeedButton1->setIcon(glyphIcon(QStringLiteral(":/save.bmp"), 2));
-    SpeedButton1->setIconSize(QSize(20, 20));
-    SpeedButton1->setToolTip(QStringLiteral("Salva le impostazioni"));
-    SpeedButton1->setAccessibleName(QStringLiteral("Salva le impostazioni"));
+    setUpGlyphButton(SpeedButton1, QRect(288, 37, 25, 25), QStringLiteral(":/save.bmp"), 20,
+                     QStringLiteral("Salva le impostazioni"));
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
 
     PopupMenu1 = new QMenu(this);
