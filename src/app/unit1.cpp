@@ -444,7 +444,7 @@ void TForm1::Restore()
 
 void TForm1::TrayIcon1Restore(QObject* /*Sender*/)
 {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    // Restore has already taken the window out of its minimised state.
     show();
     raise();
     activateWindow();
