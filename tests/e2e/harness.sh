@@ -31,6 +31,7 @@ source "$E2E_HARNESS_DIR/../support/private_bus.sh"
 E2E_STARTED_PIDS=()
 E2E_PROGRAM_COUNT=0
 E2E_PROGRAM_ENV=() # extra NAME=VALUE for the program alone
+E2E_PROGRAM_WRAPPER=() # a command that execs the program (its PID stays the program's)
 E2E_FAILED=0
 
 e2e_log() {
@@ -228,7 +229,8 @@ e2e_install_program() {
 }
 
 # e2e_launch_program: starts the copy that e2e_install_program made, with Qt on X11
-# and the variables of the array E2E_PROGRAM_ENV (NAME=VALUE) in its environment only.
+# and the variables of the array E2E_PROGRAM_ENV (NAME=VALUE) in its environment only,
+# through the command E2E_PROGRAM_WRAPPER when that is set (it must exec the program).
 # Sets E2E_PROGRAM_PID and E2E_PROGRAM_LAUNCH_US (CLOCK_REALTIME, microseconds, just
 # before the fork); the output goes to E2E_PROGRAM_LOG.
 e2e_launch_program() {
@@ -238,7 +240,8 @@ e2e_launch_program() {
     [[ -n ${DISPLAY-} ]] || e2e_fail "refusing to start $E2E_PROGRAM_EXE: no display"
     E2E_PROGRAM_LAUNCH_US=${EPOCHREALTIME/[.,]/}
     # env execs the program, so the PID is the program's own.
-    env "${E2E_PROGRAM_ENV[@]}" QT_QPA_PLATFORM=xcb "$E2E_PROGRAM_EXE" >"$E2E_PROGRAM_LOG" 2>&1 &
+    env "${E2E_PROGRAM_ENV[@]}" QT_QPA_PLATFORM=xcb "${E2E_PROGRAM_WRAPPER[@]}" "$E2E_PROGRAM_EXE" \
+        >"$E2E_PROGRAM_LOG" 2>&1 &
     E2E_PROGRAM_PID=$!
     E2E_STARTED_PIDS+=("$E2E_PROGRAM_PID")
 }
