@@ -2,21 +2,31 @@
 
 #include <QBitmap>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 
 namespace {
 
-// Naming the format keeps Qt from loading every image plugin to find out.
+// Only the reader of the named format: a reader left free to guess asks every image
+// plugin (gif, ico, jpeg, which pulls in libjpeg) whether it can read the file first,
+// even when told the format.
+QImage readImage(const QString& resource, const char* format)
+{
+    QImageReader reader(resource, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QIcon pngIcon(const QString& resource)
 {
-    return QIcon(QPixmap(resource, "PNG"));
+    return QIcon(QPixmap::fromImage(readImage(resource, "png")));
 }
 
 } // namespace
 
 QIcon glyphIcon(const QString& resource, int imageCount)
 {
-    const QImage strip(resource, "BMP");
+    const QImage strip = readImage(resource, "bmp");
     QIcon icon;
     if (strip.isNull() || imageCount < 1)
         return icon;

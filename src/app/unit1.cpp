@@ -1,6 +1,7 @@
 #include "unit1.h"
 
 #include "errors.h"
+#include "font_families.h"
 #include "ini_file.h"
 #include "pictures.h"
 #include "schedule.h"
@@ -48,7 +49,7 @@ const QStringList kVerdana{"Verdana", "DejaVu Sans"};
 QFont fontOf(const QStringList& families, int pixelHeight, bool bold)
 {
     QFont font;
-    font.setFamilies(families);
+    font.setFamilies(installedFamilies(families));
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;
@@ -140,7 +141,6 @@ void TForm1::composeControls()
     setCaption(QStringLiteral("Nocturo rel. 1.3"));
     setWindowTitle(caption_);
     setFixedSize(333, 139);
-    setFont(fontOf(kSansSerif, 11, false));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(222, 226, 237));
     setPalette(palette);
@@ -238,6 +238,10 @@ void TForm1::composeControls()
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setFont(fontOf(kVerdana, 11, true));
     setTextColour(ComboBox1, kNavy);
+
+    // The window's own font comes last: no control shows text in it, and set first it
+    // would be loaded at start for nothing, by each edit box's first text layout.
+    setFont(fontOf(kSansSerif, 11, false));
 
     setTabOrder(BitBtn1, RadioButton1);
     setTabOrder(RadioButton1, RadioButton2);
