@@ -4,7 +4,9 @@
 //       Selects SubstructureNotify on the root window, prints READY once the server
 //       has taken the selection, and on each MapNotify of a top-level window reads
 //       its _NET_WM_NAME (or WM_NAME); at the first window titled TITLE it prints the
-//       CLOCK_MONOTONIC time at which the event arrived, in ns, and exits 0.
+//       CLOCK_MONOTONIC time at which the event arrived, in ns, and the CPU time that
+//       the window's process (by _NET_WM_PID) had used by then, all its threads, in ns
+//       (-1 when unknown), and exits 0.
 //       Exit status 1 when no such window mapped within TIMEOUT_MS (default 15000).
 //   bench_map_watch --exec TIME_FILE PROGRAM [ARG...]
 //       Writes CLOCK_MONOTONIC in ns to TIME_FILE and execs PROGRAM (same process),
@@ -22,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -49,16 +53,50 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-std::string textProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+xcb_get_property_cookie_t askProperty(xcb_connection_t* connection, xcb_window_t window,
+                                      xcb_atom_t property)
 {
-    const auto cookie =
-        xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
-    const XcbReply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection, cookie, nullptr));
+    return xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+}
+
+XcbReply<xcb_get_property_reply_t> propertyReply(xcb_connection_t* connection,
+                                                 xcb_get_property_cookie_t cookie)
+{
+    return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(connection, cookie, nullptr));
+}
+
+std::string text(const XcbReply<xcb_get_property_reply_t>& reply)
+{
     if (!reply || reply->format != 8)
         return {};
     return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
                        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
+
+// The window's owner, as the window states it (Qt sets _NET_WM_PID); 0 when unknown.
+uint32_t pid(const XcbReply<xcb_get_property_reply_t>& reply)
+{
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+// Time on the CPU of all the process's threads so far (the first field of each
+// thread's schedstat, in ns); -1 when it cannot be read.
+long long cpuNs(uint32_t pid)
+{
+    if (pid == 0)
+        return -1;
+    long long total = 0;
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        long long onCpu = 0;
+        if (schedstat >> onCpu)
+            total += onCpu;
+    }
+    return error ? -1 : total;
 }
 
 int execTimed(int argc, char* argv[])
@@ -89,6 +127,7 @@ int watch(const std::string& title, int timeoutMs)
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t netWmName = internAtom(connection, "_NET_WM_NAME");
+    const xcb_atom_t netWmPid = internAtom(connection, "_NET_WM_PID");
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     const auto selected =
         xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask);
@@ -118,11 +157,18 @@ int watch(const std::string& title, int timeoutMs)
             continue;
         const std::int64_t mappedNs = monotonicNs();
         const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t*>(raw)->window;
-        std::string name = textProperty(connection, window, netWmName);
+        // All three asked at once: the program runs on meanwhile, and its CPU time is
+        // read as soon as the answers are in.
+        const auto netName = askProperty(connection, window, netWmName);
+        const auto plainName = askProperty(connection, window, XCB_ATOM_WM_NAME);
+        const auto owner = askProperty(connection, window, netWmPid);
+        std::string name = text(propertyReply(connection, netName));
+        const std::string plain = text(propertyReply(connection, plainName));
         if (name.empty())
-            name = textProperty(connection, window, XCB_ATOM_WM_NAME);
+            name = plain;
+        const uint32_t ownerPid = pid(propertyReply(connection, owner));
         if (name == title) {
-            std::printf("%lld\n", static_cast<long long>(mappedNs));
+            std::printf("%lld %lld\n", static_cast<long long>(mappedNs), cpuNs(ownerPid));
             status = 0;
         }
     }

@@ -4,8 +4,8 @@
 
 QStringList installedFamilies(const QStringList& families)
 {
-    // The exact names: hasFamily() would also accept a fontconfig alias (Arial for
-    // Liberation Sans), which Qt's own matching does not resolve.
+    // One list for all the names: hasFamily() would run each name through
+    // fontconfig's alias rules first.
     const QStringList installed = QFontDatabase::families();
     QStringList result;
     for (const QString& family : families) {

@@ -2,12 +2,15 @@
 // rule, and the error box.
 
 #include "errors.h"
+#include "font_families.h"
 #include "form_fixture.h"
 #include "gui_test_main.h"
 #include "time_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -142,6 +145,63 @@ private slots:
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
             shown = button->text();
         QCOMPARE(shown, text);
+    }
+
+    // Each text takes the first face of its design that the system has, at the
+    // design's size and weight.
+    void textsTakeTheFirstInstalledFaceOfTheirDesign_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("design");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<bool>("bold");
+        const QStringList sansSerif{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans",
+                                    "DejaVu Sans"};
+        const QStringList arial{"Arial", "Liberation Sans", "DejaVu Sans"};
+        QTest::newRow("Form1") << "Form1" << sansSerif << 11 << false;
+        for (const char* label : {"Label2", "Label3", "Label4"})
+            QTest::newRow(label) << label
+                                 << QStringList{"Small Fonts", "Liberation Sans", "DejaVu Sans"}
+                                 << 9 << true;
+        for (const char* edit : {"Edit1", "Edit2", "Edit3"})
+            QTest::newRow(edit) << edit << QStringList{"System", "Liberation Sans", "DejaVu Sans"}
+                                << 13 << true;
+        QTest::newRow("RadioButton1") << "RadioButton1" << arial << 13 << true;
+        QTest::newRow("RadioButton2") << "RadioButton2" << arial << 13 << true;
+        QTest::newRow("CheckBox1") << "CheckBox1" << arial << 12 << true;
+        QTest::newRow("ComboBox1")
+            << "ComboBox1" << QStringList{"Verdana", "DejaVu Sans"} << 11 << true;
+    }
+    void textsTakeTheFirstInstalledFaceOfTheirDesign()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, design);
+        QFETCH(int, pixelSize);
+        QFETCH(bool, bold);
+        const QWidget* widget = name == "Form1" ? form.get() : control(name);
+        QVERIFY(widget);
+        const QStringList installed = QFontDatabase::families();
+        const auto first = std::find_if(design.begin(), design.end(), [&](const QString& family) {
+            return installed.contains(family, Qt::CaseInsensitive);
+        });
+        if (first == design.end())
+            QSKIP("none of the design's faces is installed");
+        const QFontInfo shown(widget->font());
+        QCOMPARE(shown.family(), *first);
+        QCOMPARE(shown.pixelSize(), pixelSize);
+        QCOMPARE(shown.bold(), bold);
+    }
+
+    void installedFamiliesKeepTheOrderAndDropOnlyMissingOnes()
+    {
+        const QStringList installed = QFontDatabase::families();
+        QVERIFY(installed.size() >= 2);
+        const QString missing = QStringLiteral("No Such Family 7f3a");
+        QCOMPARE(installedFamilies({missing, installed[1], missing, installed[0]}),
+                 QStringList({installed[1], installed[0]}));
+        // With nothing installed the design stays as it is, for Qt's own nearest face.
+        QCOMPARE(installedFamilies({missing}), QStringList{missing});
+        QCOMPARE(installedFamilies({}), QStringList{});
     }
 
     void iconButtonsAndFieldsCarryAccessibleNames()
