@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 
 TForm1* Form1 = nullptr;
 
@@ -332,51 +333,24 @@ void TForm1::ShowMenu()
 
 // --- What the behaviour asks of the window ----------------------------------
 
+// The enumerations list the components in this order.
 TUpDown* TForm1::upDownOf(TimeField field) const
 {
-    switch (field) {
-    case TimeField::Hours:
-        return UpDown1;
-    case TimeField::Minutes:
-        return UpDown2;
-    case TimeField::Seconds:
-        break;
-    }
-    return UpDown3;
+    const std::array upDowns{UpDown1, UpDown2, UpDown3};
+    return upDowns.at(static_cast<std::size_t>(field));
 }
 
 QWidget* TForm1::controlOf(FormControl control) const
 {
-    switch (control) {
-    case FormControl::BitBtn1:
-        return BitBtn1;
-    case FormControl::RadioButton1:
-        return RadioButton1;
-    case FormControl::RadioButton2:
-        return RadioButton2;
-    case FormControl::CheckBox1:
-        return CheckBox1;
-    case FormControl::UpDown1:
-        return UpDown1;
-    case FormControl::UpDown2:
-        return UpDown2;
-    case FormControl::UpDown3:
-        break;
-    }
-    return UpDown3;
+    const std::array<QWidget*, 7> controls{BitBtn1, RadioButton1, RadioButton2, CheckBox1,
+                                           UpDown1, UpDown2,      UpDown3};
+    return controls.at(static_cast<std::size_t>(control));
 }
 
 QTimer* TForm1::timerOf(FormTimer timer) const
 {
-    switch (timer) {
-    case FormTimer::Timer1:
-        return Timer1;
-    case FormTimer::Timer2:
-        return Timer2;
-    case FormTimer::Timer3:
-        break;
-    }
-    return Timer3;
+    const std::array timers{Timer1, Timer2, Timer3};
+    return timers.at(static_cast<std::size_t>(timer));
 }
 
 std::string TForm1::fieldText(TimeField field) const
