@@ -383,9 +383,16 @@ int openNewFile(const fs::path& path)
     return _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
-// Opens the file for writing without changing it: fails for a read-only file.
+// Opens the file for writing without changing it: fails for a read-only file. The
+// attribute is asked first: a system that maps it to permission bits (wine) lets an
+// administrator open the file anyway.
 int openExistingForWriting(const fs::path& path)
 {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        errno = EACCES;
+        return -1;
+    }
     return _wopen(path.c_str(), _O_WRONLY | _O_BINARY);
 }
 
