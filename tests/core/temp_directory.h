@@ -11,6 +11,13 @@
 
 namespace nocturo::testing {
 
+// The line end of a settings file the program creates.
+#ifdef _WIN32
+inline constexpr const char* kNewFileLineEnd = "\r\n";
+#else
+inline constexpr const char* kNewFileLineEnd = "\n";
+#endif
+
 class TempDirectory {
 public:
     TempDirectory()

@@ -405,11 +405,7 @@ TEST_F(FormHandlersTest, FirstSaveWritesTheSixKeysInOrder)
 {
     run(&FormHandlers::FormCreate);
     run(&FormHandlers::SpeedButton1Click);
-#ifdef _WIN32
-    const std::string nl = "\r\n";
-#else
-    const std::string nl = "\n";
-#endif
+    const std::string nl = nocturo::testing::kNewFileLineEnd;
     EXPECT_EQ(readBytes(settingsPath()), "[Settings]" + nl + "Countdown=0" + nl +
                                              "AutoCountdown=0" + nl + "HH=0" + nl + "mm=0" + nl +
                                              "ss=0" + nl + "mode=0" + nl);

@@ -1,5 +1,6 @@
 #include "errors.h"
 #include "ini_file.h"
+#include "temp_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -37,48 +38,10 @@ namespace {
 namespace fs = std::filesystem;
 using nocturo::IniFile;
 
-#ifdef _WIN32
-constexpr const char* kNewFileLineEnd = "\r\n";
-#else
-constexpr const char* kNewFileLineEnd = "\n";
-#endif
-
-// A fresh directory of its own for each test, removed afterwards.
-class TempDirectory {
-public:
-    TempDirectory()
-    {
-        std::random_device random;
-        for (;;) {
-            path_ = fs::temp_directory_path() / ("nocturo-ini-" + std::to_string(random()));
-            if (fs::create_directory(path_))
-                break;
-        }
-    }
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-    ~TempDirectory()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    [[nodiscard]] const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using nocturo::testing::kNewFileLineEnd;
+using nocturo::testing::readBytes;
+using nocturo::testing::TempDirectory;
+using nocturo::testing::writeBytes;
 
 std::set<std::string> entriesOf(const fs::path& directory)
 {
