@@ -129,10 +129,11 @@ QString timeFormatWithoutZone(const QString& format)
         Piece* after = i + 1 < pieces.size() ? &pieces[i + 1] : nullptr;
         dropEnclosingBrackets(before, after);
         pieces[i] = {Piece::Plain, {}};
-        const bool textBefore = std::any_of(pieces.begin(), pieces.begin() + i, [](const Piece& p) {
-            return !p.text.trimmed().isEmpty();
+        const auto end = pieces.begin() + static_cast<std::ptrdiff_t>(i);
+        const bool textBefore = std::any_of(pieces.begin(), end, [](const Piece& piece) {
+            return !piece.text.trimmed().isEmpty();
         });
-        if (textBefore) {
+        if (before && textBefore) {
             // The literal after the field still separates what comes before and after it.
             if (before->kind == Piece::Plain)
                 dropLeadingSeparator(*before, i > 1 && pieces[i - 2].kind == Piece::Quoted);

@@ -28,7 +28,7 @@ e2e_check "a new panel gets the item registered again and shows it"
 e2e_start_sni_host
 item=$(e2e_wait_sni_item "$pid")
 e2e_log "registered again: $item/StatusNotifierItem"
-read -r icon_x icon_y < <(e2e_sni_icon_centre)
+read -r icon_x icon_y < <(e2e_sni_icon_centre 10)
 e2e_screenshot icon_in_new_panel >/dev/null
 
 e2e_check "a click on the icon in the new panel shows the window again"

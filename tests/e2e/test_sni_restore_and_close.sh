@@ -31,7 +31,7 @@ e2e_log "menu: $(tr '\n' ';' <<<"$menu")"
 
 e2e_check "the auto-start hides the window; the icon stays in the panel"
 e2e_wait_viewable "$window" no 15 || e2e_fail "the auto-start did not hide the window"
-read -r icon_x icon_y < <(e2e_sni_icon_centre)
+read -r icon_x icon_y < <(e2e_sni_icon_centre 10)
 e2e_log "icon drawn by the panel at $icon_x,$icon_y"
 e2e_screenshot hidden_icon_in_panel >/dev/null
 
