@@ -26,6 +26,7 @@
 E2E_MAIN_TITLE='Nocturo rel. 1.3'
 E2E_ERROR_BOX_TITLE='Nocturo'
 E2E_START_BUTTON_CENTRE=(300 84) # the 32 x 32 Start button at 284, 68
+E2E_SAVE_BUTTON_CENTRE=(300 49)  # the 25 x 25 Save button at 288, 37
 E2E_SCREEN_WIDTH=1280
 E2E_SCREEN_HEIGHT=800
 
@@ -230,10 +231,11 @@ e2e_start_program() {
 # e2e_install_program EXE [INI_TEXT]
 # Copies EXE into a directory of its own (so that its settings file, EXE + ".INI",
 # lies there) and writes INI_TEXT into that file when given. Sets E2E_PROGRAM_EXE.
+# The directory lies in E2E_PROGRAMS_DIR when set, else in the temp directory.
 e2e_install_program() {
     local exe=$1 ini=${2-} home
     E2E_PROGRAM_COUNT=$((E2E_PROGRAM_COUNT + 1))
-    home=$E2E_DIR/program-$E2E_PROGRAM_COUNT
+    home=${E2E_PROGRAMS_DIR:-$E2E_DIR}/program-$E2E_PROGRAM_COUNT
     mkdir -p -- "$home"
     E2E_PROGRAM_EXE=$home/$(basename -- "$exe")
     cp -- "$exe" "$E2E_PROGRAM_EXE"
@@ -369,6 +371,11 @@ e2e_click() {
 # e2e_click_start WINDOW: presses the main window's Start button.
 e2e_click_start() {
     e2e_click "$1" "${E2E_START_BUTTON_CENTRE[@]}"
+}
+
+# e2e_click_save WINDOW: presses the main window's Save button.
+e2e_click_save() {
+    e2e_click "$1" "${E2E_SAVE_BUTTON_CENTRE[@]}"
 }
 
 # e2e_centre WINDOW: prints the client position "X Y" of the window's middle.

@@ -67,9 +67,9 @@ struct FormFixture {
         return dir.filePath(QStringLiteral("nocturo.INI"));
     }
 
-    FormServices services()
+    WindowServices services()
     {
-        FormServices result;
+        WindowServices result;
         result.clock = &clock;
         result.requestShutdown = [this](int action) { shutdownRequests.push_back(action); };
         result.makeTrayIcon = [this]() -> std::unique_ptr<TrayIcon> {
@@ -77,7 +77,7 @@ struct FormFixture {
             tray = icon.get();
             return icon;
         };
-        result.settingsPath = settingsPath();
+        result.settingsPath = settingsPath().toStdString();
         return result;
     }
 
