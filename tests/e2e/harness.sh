@@ -378,6 +378,15 @@ e2e_click_save() {
     e2e_click "$1" "${E2E_SAVE_BUTTON_CENTRE[@]}"
 }
 
+# e2e_expect_centred_window WINDOW: fails the test unless the window (no window
+# manager: no frame) has its size and sits centred on the screen, where it first showed.
+e2e_expect_centred_window() {
+    local x y width height
+    read -r x y width height < <(e2e_geometry "$1")
+    [[ "$x $y $width $height" == "473 330 333 139" ]] ||
+        e2e_fail "the window is at $x,$y size $width x $height, not 473,330 333 x 139"
+}
+
 # e2e_centre WINDOW: prints the client position "X Y" of the window's middle.
 e2e_centre() {
     local width height

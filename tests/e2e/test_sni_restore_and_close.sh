@@ -38,9 +38,7 @@ e2e_screenshot hidden_icon_in_panel >/dev/null
 e2e_check "a left click on the icon in the panel shows the window again, at its place"
 xdotool mousemove "$icon_x" "$icon_y" click 1
 e2e_wait_viewable "$window" yes || e2e_fail "the window did not come back after a click on the icon"
-read -r x y width height < <(e2e_geometry "$window")
-[[ "$x $y $width $height" == "473 330 333 139" ]] ||
-    e2e_fail "the restored window is at $x,$y size $width x $height, not 473,330 333 x 139"
+e2e_expect_centred_window "$window"
 e2e_screenshot restored >/dev/null
 
 e2e_check "a host that asks for the menu (ContextMenu) gets the program's own menu"
