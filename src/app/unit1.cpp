@@ -4,24 +4,22 @@
 #include "errors.h"
 #include "pictures.h"
 #include "time_text.h"
+#include "window_placement.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
 #include <array>
 
 TForm1* Form1 = nullptr;
@@ -212,7 +210,7 @@ void TForm1::composeControls()
 void TForm1::composeTrayIcon()
 {
     TrayIcon1 = makeTrayIcon_();
-    if (!TrayIcon1 || !TrayIcon1->add(clockPicture()))
+    if (!TrayIcon1 || !TrayIcon1->add(clockPicture(), PopupMenu1))
         throwTrayIconNotAdded();
 }
 
@@ -229,7 +227,7 @@ void TForm1::wireEvents()
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(CheckBox1); });
     connect(Esci1, &QAction::triggered, this, [this] { Esci1Click(Esci1); });
     connect(Esci2, &QAction::triggered, this, [this] { Esci2Click(Esci2); });
-    connect(TrayIcon1.get(), &TrayIcon::doubleClicked, this, &TForm1::Restore);
+    connect(TrayIcon1.get(), &TrayIcon::restoreRequested, this, &TForm1::Restore);
     connect(TrayIcon1.get(), &TrayIcon::menuRequested, this, &TForm1::ShowMenu);
     // The selected radio button is the one tab stop of the pair.
     connect(RadioButton1, &QRadioButton::toggled, this, [this](bool checked) {
@@ -240,13 +238,7 @@ void TForm1::wireEvents()
 
 void TForm1::centreOnDesktop()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect desktop = screen->virtualGeometry();
-    const QSize size = frameGeometry().size();
-    move(desktop.left() + std::max(0, (desktop.width() - size.width()) / 2),
-         desktop.top() + std::max(0, (desktop.height() - size.height()) / 2));
+    ::centreOnDesktop(this);
 }
 
 // --- Handlers ---------------------------------------------------------------

@@ -30,14 +30,16 @@ public:
 class FakeTrayIcon : public TrayIcon {
 public:
     explicit FakeTrayIcon(bool available) : available_(available) {}
-    bool add(const QIcon& picture) override
+    bool add(const QIcon& picture, QMenu* givenMenu) override
     {
         added = available_ && !picture.isNull();
+        menu = givenMenu;
         return available_;
     }
     bool added = false;
+    QMenu* menu = nullptr;
 
-    void doubleClick() { emit doubleClicked(); }
+    void doubleClick() { emit restoreRequested(); }
     void requestMenu() { emit menuRequested(); }
 
 private:
