@@ -45,19 +45,15 @@ void setErrorDisplay(ErrorDisplay display)
 
 void showError(const std::exception& error)
 {
-    currentErrorDisplay()(QString::fromStdString(nocturo::errorDisplayText(error.what())));
+    showErrorText(QString::fromStdString(nocturo::errorDisplayText(error.what())));
 }
 
-void runTrapped(const std::function<void()>& step)
+void showErrorText(const QString& text)
 {
-    try {
-        step();
-    } catch (const nocturo::Exception& error) {
-        showError(error);
-    }
+    currentErrorDisplay()(text);
 }
 
-TForm1* createMainWindow(FormServices services)
+TForm1* createMainWindow(WindowServices services)
 {
     TForm1* form = nullptr;
     try {
@@ -67,13 +63,13 @@ TForm1* createMainWindow(FormServices services)
         showError(error);
         return nullptr;
     }
-    runTrapped([form] { form->FormCreate(form); });
+    nocturo::runTrapped(*form, [form] { form->FormCreate(form); });
     form->centreOnDesktop();
     form->show();
     return form;
 }
 
-int runProgram(NocturoApplication& application, FormServices services)
+int runProgram(NocturoApplication& application, WindowServices services)
 {
     std::unique_ptr<TForm1> form(createMainWindow(std::move(services)));
     if (!form)

@@ -18,16 +18,15 @@ public:
 // Shows an error message in the error box. Tests replace the box to record it.
 using ErrorDisplay = std::function<void(const QString& text)>;
 void showError(const std::exception& error);
+// The same for a text that already has its closing ".".
+void showErrorText(const QString& text);
 void setErrorDisplay(ErrorDisplay display);
 void messageBoxErrorDisplay(const QString& text);
-
-// Runs one step inside the error trap: an error is shown and the step ends there.
-void runTrapped(const std::function<void()>& step);
 
 // Creates the main window (its components, then FormCreate inside the trap),
 // centres it and shows it. Returns nullptr when the window could not be composed,
 // after the error has been shown.
-TForm1* createMainWindow(FormServices services);
+TForm1* createMainWindow(WindowServices services);
 
 // The whole start-up: title, main window, message loop. Returns the exit code.
-int runProgram(NocturoApplication& application, FormServices services);
+int runProgram(NocturoApplication& application, WindowServices services);

@@ -1,12 +1,12 @@
 #include "form_controls.h"
 
+#include "form_view.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 TUpDown::TUpDown(QLineEdit* associate, int min, int max, QWidget* parent)
     : QWidget(parent), associate_(associate), min_(min), max_(max), up_(new QToolButton(this)),
@@ -31,12 +31,10 @@ TUpDown::TUpDown(QLineEdit* associate, int min, int max, QWidget* parent)
 
 void TUpDown::setPosition(int value)
 {
-    // Narrow first, then keep within the range, as the system's spin control does.
-    const auto narrowed = static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
-    const auto clamped = static_cast<std::int16_t>(std::clamp<int>(narrowed, min_, max_));
-    if (clamped == position_)
+    const std::int16_t position = nocturo::spinPositionFor(value, {min_, max_});
+    if (position == position_)
         return;
-    position_ = clamped;
+    position_ = position;
     associate_->setText(QString::number(position_));
 }
 

@@ -21,6 +21,7 @@ public:
     [[nodiscard]] int position() const { return position_; }
     [[nodiscard]] int minimum() const { return min_; }
     [[nodiscard]] int maximum() const { return max_; }
+    [[nodiscard]] QLineEdit* associate() const { return associate_; }
 
     // A wider number keeps only its low 16 bits, read as signed. A value equal to
     // the position changes nothing; one outside min..max (only a hand-edited

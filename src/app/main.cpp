@@ -16,14 +16,13 @@ int main(int argc, char* argv[])
     try {
         application.setWindowIcon(programPicture());
         const auto clock = nocturo::platform::systemClock();
-        FormServices services;
+        WindowServices services;
         services.clock = clock.get();
         services.requestShutdown = &nocturo::platform::requestShutdown;
         services.makeTrayIcon = &makeSystemTrayIcon;
         const QString executable =
             QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-        services.settingsPath =
-            QString::fromStdString(nocturo::settingsPathFor(executable.toStdString()));
+        services.settingsPath = nocturo::settingsPathFor(executable.toStdString());
         return runProgram(application, std::move(services));
     } catch (const nocturo::Exception& error) {
         showError(error);

@@ -7,5 +7,8 @@
 
 class QTime;
 
+// A time format (QLocale's syntax) without its zone and milliseconds fields and the
+// brackets and separators that went with them; literal text of its own stays.
+QString timeFormatWithoutZone(const QString& format);
 QString longTimeFormatWithoutZone(const QLocale& locale);
 QString timeText(const QTime& time, const QLocale& locale = QLocale::system());

@@ -1,12 +1,15 @@
 #pragma once
 // The notification-area icon as the main window needs it: added once, with a
-// picture and no tip; it reports a double click (restore) and the request for its
-// menu. The system's icon is one implementation; tests drive their own.
+// picture, its menu and no tip; it reports the user's way back to the window (a
+// double click, or the host's activation where the host has no double click) and the
+// request for its menu. The system's icon is one implementation; tests drive their own.
 
 #include <QIcon>
 #include <QObject>
 
 #include <memory>
+
+class QMenu;
 
 class TrayIcon : public QObject {
     Q_OBJECT
@@ -14,13 +17,16 @@ public:
     using QObject::QObject;
 
     // Adds the icon to the notification area; false when there is none to take it.
-    virtual bool add(const QIcon& picture) = 0;
+    // A host that draws the icon's menu itself is given `menu`; the others ask for it
+    // through menuRequested.
+    virtual bool add(const QIcon& picture, QMenu* menu) = 0;
 
 signals:
-    void doubleClicked();
+    void restoreRequested();
     void menuRequested();
 };
 
-// The system's notification area (XEmbed or StatusNotifierItem on Linux, the shell
-// on Windows; both put the icon back by themselves when the panel restarts).
+// The system's notification area: an XEmbed tray or a StatusNotifierItem host on
+// Linux, the shell on Windows. All of them take the icon back by themselves when the
+// panel restarts.
 std::unique_ptr<TrayIcon> makeSystemTrayIcon();

@@ -1,41 +1,34 @@
 #include "unit1.h"
 
+#include "application.h"
 #include "errors.h"
 #include "font_families.h"
-#include "ini_file.h"
 #include "pictures.h"
-#include "schedule.h"
 #include "time_text.h"
-#include "whole_number.h"
+#include "window_placement.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
-#include <filesystem>
+#include <array>
 
-std::int32_t TargetSeconds = 0;
-std::int32_t RemainingSeconds = 0;
 TForm1* Form1 = nullptr;
 
 namespace {
 
 using namespace nocturo;
 
-constexpr auto kSection = "Settings";
 const QColor kNavy(0, 0, 128);
 
 // Faces the window was designed with, each followed by its nearest free look-alikes.
@@ -63,15 +56,6 @@ void setTextColour(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
-// Enabling a running timer leaves its interval running; QTimer::start would restart it.
-void enableTimer(QTimer* timer, bool enabled)
-{
-    if (!enabled)
-        timer->stop();
-    else if (!timer->isActive())
-        timer->start();
-}
-
 QTimer* makeTimer(int intervalMs, QObject* owner)
 {
     auto* timer = new QTimer(owner);
@@ -92,34 +76,11 @@ void setUpGlyphButton(QAbstractButton* button, const QRect& geometry, const QStr
     button->setAccessibleName(hint);
 }
 
-std::int32_t readField(const QLineEdit* edit)
-{
-    return strToInt(edit->text().toStdString());
-}
-
-std::filesystem::path toPath(const QString& path)
-{
-#ifdef _WIN32
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(path.toStdString());
-#endif
-}
-
-// A time field keeps itself within 0..top: -1 becomes the top value, the wrap
-// value becomes 0. Each set runs this again, nested, and then changes nothing.
-void applyWrapRule(TUpDown* field)
-{
-    const int wrapValue = field->maximum();
-    if (field->position() == -1)
-        field->setPosition(wrapValue - 1);
-    if (field->position() == wrapValue)
-        field->setPosition(0);
-}
-
 } // namespace
 
-TForm1::TForm1(FormServices services) : QWidget(nullptr), services_(std::move(services))
+TForm1::TForm1(WindowServices services)
+    : QWidget(nullptr), makeTrayIcon_(std::move(services.makeTrayIcon)),
+      handlers_(*this, std::move(services))
 {
     Form1 = this;
     composeControls();
@@ -138,7 +99,7 @@ void TForm1::composeControls()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setCaption(QStringLiteral("Nocturo rel. 1.3"));
+    caption_ = QStringLiteral("Nocturo rel. 1.3");
     setWindowTitle(caption_);
     setFixedSize(333, 139);
     QPalette palette = this->palette();
@@ -252,13 +213,9 @@ void TForm1::composeControls()
 
 void TForm1::composeTrayIcon()
 {
-    try {
-        TrayIcon1 = services_.makeTrayIcon();
-        if (!TrayIcon1 || !TrayIcon1->add(clockPicture()))
-            throw EOutOfResources("Cannot Create System Shell Notification Icon");
-    } catch (const EOutOfResources& error) {
-        throw EReadError(readErrorText("TrayIcon1", "Visible", error.what()));
-    }
+    TrayIcon1 = makeTrayIcon_();
+    if (!TrayIcon1 || !TrayIcon1->add(clockPicture(), PopupMenu1))
+        throwTrayIconNotAdded();
 }
 
 void TForm1::wireEvents()
@@ -274,7 +231,7 @@ void TForm1::wireEvents()
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(CheckBox1); });
     connect(Esci1, &QAction::triggered, this, [this] { Esci1Click(Esci1); });
     connect(Esci2, &QAction::triggered, this, [this] { Esci2Click(Esci2); });
-    connect(TrayIcon1.get(), &TrayIcon::doubleClicked, this, &TForm1::Restore);
+    connect(TrayIcon1.get(), &TrayIcon::restoreRequested, this, &TForm1::Restore);
     connect(TrayIcon1.get(), &TrayIcon::menuRequested, this, &TForm1::ShowMenu);
     // The selected radio button is the one tab stop of the pair.
     connect(RadioButton1, &QRadioButton::toggled, this, [this](bool checked) {
@@ -285,179 +242,84 @@ void TForm1::wireEvents()
 
 void TForm1::centreOnDesktop()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect desktop = screen->virtualGeometry();
-    const QSize size = frameGeometry().size();
-    move(desktop.left() + std::max(0, (desktop.width() - size.width()) / 2),
-         desktop.top() + std::max(0, (desktop.height() - size.height()) / 2));
+    ::centreOnDesktop(this);
 }
 
-// --- Time fields ------------------------------------------------------------
+// --- Handlers ---------------------------------------------------------------
+
+void TForm1::Timer1Timer(QObject* /*Sender*/)
+{
+    handlers_.Timer1Timer();
+}
+
+void TForm1::BitBtn1Click(QObject* /*Sender*/)
+{
+    handlers_.BitBtn1Click();
+}
 
 void TForm1::Edit1Change(QObject* /*Sender*/)
 {
-    applyWrapRule(UpDown1);
+    handlers_.Edit1Change();
 }
 
 void TForm1::Edit2Change(QObject* /*Sender*/)
 {
-    applyWrapRule(UpDown2);
+    handlers_.Edit2Change();
 }
 
 void TForm1::Edit3Change(QObject* /*Sender*/)
 {
-    applyWrapRule(UpDown3);
-}
-
-// --- Schedule ---------------------------------------------------------------
-
-void TForm1::BitBtn1Click(QObject* /*Sender*/)
-{
-    // The clock is read before the timers start, so that no tick can come before
-    // the reading it is measured from.
-    const ClockReading now = services_.clock->now();
-    enableTimer(Timer1, RadioButton1->isChecked());
-    enableTimer(Timer2, RadioButton2->isChecked());
-    const schedule::TimeFields fields{readField(Edit1), readField(Edit2), readField(Edit3)};
-    const schedule::Armed armed = schedule::arm(fields, now);
-    TargetSeconds = armed.targetSeconds;
-    BitBtn1->setEnabled(false);
-    RadioButton1->setEnabled(false);
-    RadioButton2->setEnabled(false);
-    if (RadioButton2->isChecked()) {
-        for (auto* upDown : {UpDown1, UpDown2, UpDown3})
-            upDown->setEnabled(false);
-    }
-    RemainingSeconds = armed.remainingSeconds;
-    countdownDeadlineMs_ = armed.deadlineMs;
-    previousClockReading_ = now;
-    hide();
-}
-
-void TForm1::Timer1Timer(QObject* /*Sender*/)
-{
-    const ClockReading now = services_.clock->now();
-    const schedule::TimeFields set{readField(Edit1), readField(Edit2), readField(Edit3)};
-    const bool due = schedule::clockDue(set, now, previousClockReading_);
-    previousClockReading_ = now;
-    if (due) {
-        setCaption(QStringLiteral("Shutdown"));
-        runShutdownRequest();
-        enableTimer(Timer1, false);
-    } else {
-        setCaptionToTime(now.local);
-    }
-}
-
-void TForm1::Timer2Timer(QObject* /*Sender*/)
-{
-    const ClockReading now = services_.clock->now();
-    const schedule::CountdownStep step =
-        schedule::countdownStep(countdownDeadlineMs_, now.elapsedMs);
-    RemainingSeconds = step.remainingSeconds;
-    if (!step.due) {
-        UpDown1->setPosition(step.hours);
-        UpDown2->setPosition(step.minutes);
-        UpDown3->setPosition(step.seconds);
-        setCaptionToTime(now.local);
-    } else {
-        UpDown3->setPosition(0);
-        enableTimer(Timer2, false);
-        setCaption(QStringLiteral("Shutdown"));
-        runShutdownRequest();
-    }
-}
-
-void TForm1::Timer3Timer(QObject* /*Sender*/)
-{
-    BitBtn1Click(Timer3);
-    enableTimer(Timer3, false);
-}
-
-void TForm1::CheckBox1Click(QObject* /*Sender*/)
-{
-    enableTimer(Timer3, false);
-}
-
-void TForm1::runShutdownRequest()
-{
-    // The action is the one selected now, not when the schedule was armed.
-    services_.requestShutdown(ComboBox1->currentIndex());
-}
-
-void TForm1::setCaption(const QString& caption)
-{
-    caption_ = caption;
-    // A hidden window's title is seen by nobody, and each change costs a round trip
-    // to the window system: it is applied when the window is shown again.
-    if (isVisible())
-        setWindowTitle(caption_);
-}
-
-void TForm1::showEvent(QShowEvent* event)
-{
-    if (windowTitle() != caption_)
-        setWindowTitle(caption_);
-    QWidget::showEvent(event);
-}
-
-void TForm1::setCaptionToTime(const TimeOfDay& time)
-{
-    setCaption(QStringLiteral("System Time: ") +
-               timeText(QTime(time.hour, time.minute, time.second)));
-}
-
-// --- Settings ---------------------------------------------------------------
-
-void TForm1::FormCreate(QObject* /*Sender*/)
-{
-    const IniFile ini(toPath(services_.settingsPath));
-    UpDown1->setPosition(strToInt(ini.readString(kSection, "HH", "0")));
-    UpDown2->setPosition(strToInt(ini.readString(kSection, "mm", "0")));
-    UpDown3->setPosition(strToInt(ini.readString(kSection, "ss", "0")));
-    RadioButton2->setChecked(ini.readBool(kSection, "Countdown", false));
-    CheckBox1->setChecked(ini.readBool(kSection, "AutoCountdown", false));
-    const std::int32_t mode = ini.readInteger(kSection, "mode", 0);
-    if (mode != ComboBox1->currentIndex())
-        ComboBox1->setCurrentIndex(mode >= 0 && mode < ComboBox1->count() ? mode : -1);
-    if (CheckBox1->isChecked())
-        enableTimer(Timer3, true);
-}
-
-void TForm1::SpeedButton1Click(QObject* /*Sender*/)
-{
-    IniFile ini(toPath(services_.settingsPath));
-    ini.writeBool(kSection, "Countdown", RadioButton2->isChecked());
-    ini.writeBool(kSection, "AutoCountdown", CheckBox1->isChecked());
-    ini.writeString(kSection, "HH", Edit1->text().toStdString());
-    ini.writeString(kSection, "mm", Edit2->text().toStdString());
-    ini.writeString(kSection, "ss", Edit3->text().toStdString());
-    ini.writeInteger(kSection, "mode", ComboBox1->currentIndex());
-}
-
-// --- Notification area ------------------------------------------------------
-
-void TForm1::Restore()
-{
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    TrayIcon1Restore(TrayIcon1.get());
+    handlers_.Edit3Change();
 }
 
 void TForm1::TrayIcon1Restore(QObject* /*Sender*/)
 {
-    // Restore has already taken the window out of its minimised state.
-    show();
-    raise();
-    activateWindow();
+    handlers_.TrayIcon1Restore();
+}
+
+void TForm1::Timer2Timer(QObject* /*Sender*/)
+{
+    handlers_.Timer2Timer();
+}
+
+void TForm1::FormCreate(QObject* /*Sender*/)
+{
+    handlers_.FormCreate();
+}
+
+void TForm1::Timer3Timer(QObject* /*Sender*/)
+{
+    handlers_.Timer3Timer();
+}
+
+void TForm1::SpeedButton1Click(QObject* /*Sender*/)
+{
+    handlers_.SpeedButton1Click();
+}
+
+void TForm1::CheckBox1Click(QObject* /*Sender*/)
+{
+    handlers_.CheckBox1Click();
+}
+
+void TForm1::Esci1Click(QObject* /*Sender*/)
+{
+    handlers_.Esci1Click();
+}
+
+void TForm1::Esci2Click(QObject* /*Sender*/)
+{
+    handlers_.Esci2Click();
+}
+
+void TForm1::Restore()
+{
+    handlers_.Restore();
 }
 
 void TForm1::Minimize()
 {
-    // Hidden, the window leaves the taskbar too; only the icon leads back.
-    hide();
+    handlers_.Minimize();
 }
 
 void TForm1::ShowMenu()
@@ -465,14 +327,149 @@ void TForm1::ShowMenu()
     PopupMenu1->popup(QCursor::pos());
 }
 
-void TForm1::Esci1Click(QObject* /*Sender*/)
+// --- What the behaviour asks of the window ----------------------------------
+
+// The enumerations list the components in this order.
+TUpDown* TForm1::upDownOf(TimeField field) const
 {
-    Restore();
+    const std::array upDowns{UpDown1, UpDown2, UpDown3};
+    return upDowns.at(static_cast<std::size_t>(field));
 }
 
-void TForm1::Esci2Click(QObject* /*Sender*/)
+QWidget* TForm1::controlOf(FormControl control) const
+{
+    const std::array<QWidget*, 7> controls{BitBtn1, RadioButton1, RadioButton2, CheckBox1,
+                                           UpDown1, UpDown2,      UpDown3};
+    return controls.at(static_cast<std::size_t>(control));
+}
+
+QTimer* TForm1::timerOf(FormTimer timer) const
+{
+    const std::array timers{Timer1, Timer2, Timer3};
+    return timers.at(static_cast<std::size_t>(timer));
+}
+
+std::string TForm1::fieldText(TimeField field) const
+{
+    return upDownOf(field)->associate()->text().toStdString();
+}
+
+int TForm1::spinPosition(TimeField field) const
+{
+    return upDownOf(field)->position();
+}
+
+void TForm1::setSpinPosition(TimeField field, int value)
+{
+    upDownOf(field)->setPosition(value);
+}
+
+bool TForm1::isChecked(FormControl control) const
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(controlOf(control));
+    return button && button->isChecked();
+}
+
+void TForm1::setChecked(FormControl control, bool checked)
+{
+    // The radio buttons are exclusive; the check box's toggled signal runs CheckBox1Click.
+    if (auto* button = qobject_cast<QAbstractButton*>(controlOf(control)))
+        button->setChecked(checked);
+}
+
+int TForm1::comboIndex() const
+{
+    return ComboBox1->currentIndex();
+}
+
+void TForm1::setComboIndex(int index)
+{
+    ComboBox1->setCurrentIndex(index);
+}
+
+void TForm1::enableControl(FormControl control, bool enabled)
+{
+    controlOf(control)->setEnabled(enabled);
+}
+
+void TForm1::enableTimer(FormTimer timer, bool enabled)
+{
+    // QTimer::start would restart a running interval.
+    QTimer* qtimer = timerOf(timer);
+    if (!enabled)
+        qtimer->stop();
+    else if (!qtimer->isActive())
+        qtimer->start();
+}
+
+void TForm1::setCaption(const std::string& caption)
+{
+    caption_ = QString::fromStdString(caption);
+    // A hidden window's title is seen by nobody, and each change costs a round trip
+    // to the window system: it is applied when the window is shown again.
+    if (isVisible())
+        setWindowTitle(caption_);
+}
+
+std::string TForm1::timeText(const TimeOfDay& time) const
+{
+    return ::timeText(QTime(time.hour, time.minute, time.second)).toStdString();
+}
+
+void TForm1::hideForm()
+{
+    hide();
+}
+
+void TForm1::showForm()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::closeForm()
 {
     close();
+}
+
+bool TForm1::isApplicationMinimized() const
+{
+    return isMinimized();
+}
+
+void TForm1::unminimizeApplication()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+}
+
+void TForm1::showApplication()
+{
+    // The main window carries the taskbar entry here: it comes back with the window.
+}
+
+void TForm1::minimizeApplication()
+{
+    if (!isMinimized())
+        setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void TForm1::hideApplication()
+{
+    // Hidden, the window leaves the taskbar too; only the icon leads back.
+    hide();
+}
+
+void TForm1::showError(const std::string& text)
+{
+    showErrorText(QString::fromStdString(text));
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    if (windowTitle() != caption_)
+        setWindowTitle(caption_);
+    QWidget::showEvent(event);
 }
 
 void TForm1::changeEvent(QEvent* event)

@@ -4,8 +4,8 @@
 // list the power action; the check box the auto-start option; the three timers the
 // state of the schedule.
 
-#include "clock.h"
 #include "form_controls.h"
+#include "form_handlers.h"
 #include "tray_icon.h"
 
 #include <QWidget>
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <string>
 
 class QAction;
 class QCheckBox;
@@ -26,24 +26,21 @@ class QRadioButton;
 class QTimer;
 class QToolButton;
 
-// What the window takes from outside, so that tests can put fakes in its place.
-struct FormServices {
-    const nocturo::Clock* clock = nullptr;
-    std::function<void(int powerAction)> requestShutdown;
+// What the window takes from outside, so that tests can put fakes in its place: the
+// behaviour's services and the notification-area icon.
+struct WindowServices : nocturo::FormServices {
     std::function<std::unique_ptr<TrayIcon>()> makeTrayIcon;
-    QString settingsPath;
 };
 
-// Countdown and clock-mode state that no control holds, one of each per process.
-extern std::int32_t TargetSeconds;
-extern std::int32_t RemainingSeconds;
-
-class TForm1 : public QWidget {
+// The window as Qt draws it. Its behaviour is the core's (FormHandlers); the window
+// composes the controls, turns Qt's events into the handlers and carries out what
+// they ask of the controls (FormView).
+class TForm1 : public QWidget, public nocturo::FormView {
     Q_OBJECT
 public:
     // Composes the window with every component. Throws EReadError when the
     // notification-area icon cannot be added; FormCreate has not run yet then.
-    explicit TForm1(FormServices services);
+    explicit TForm1(WindowServices services);
     ~TForm1() override;
 
     QTimer* Timer1;
@@ -70,6 +67,7 @@ public:
     QAction* Esci2;
     QComboBox* ComboBox1;
 
+    // The handlers, as the events run them; each hands over to the core's.
     void Timer1Timer(QObject* Sender);
     void BitBtn1Click(QObject* Sender);
     void Edit1Change(QObject* Sender);
@@ -109,14 +107,36 @@ private:
     void composeControls();
     void composeTrayIcon();
     void wireEvents();
-    void runShutdownRequest();
-    void setCaption(const QString& caption);
-    void setCaptionToTime(const nocturo::TimeOfDay& time);
 
-    FormServices services_;
+    // What the behaviour asks of the window.
+    [[nodiscard]] std::string fieldText(nocturo::TimeField field) const override;
+    [[nodiscard]] int spinPosition(nocturo::TimeField field) const override;
+    void setSpinPosition(nocturo::TimeField field, int value) override;
+    [[nodiscard]] bool isChecked(nocturo::FormControl control) const override;
+    void setChecked(nocturo::FormControl control, bool checked) override;
+    [[nodiscard]] int comboIndex() const override;
+    void setComboIndex(int index) override;
+    void enableControl(nocturo::FormControl control, bool enabled) override;
+    void enableTimer(nocturo::FormTimer timer, bool enabled) override;
+    void setCaption(const std::string& caption) override;
+    [[nodiscard]] std::string timeText(const nocturo::TimeOfDay& time) const override;
+    void hideForm() override;
+    void showForm() override;
+    void closeForm() override;
+    [[nodiscard]] bool isApplicationMinimized() const override;
+    void unminimizeApplication() override;
+    void showApplication() override;
+    void minimizeApplication() override;
+    void hideApplication() override;
+    void showError(const std::string& text) override;
+
+    [[nodiscard]] TUpDown* upDownOf(nocturo::TimeField field) const;
+    [[nodiscard]] QWidget* controlOf(nocturo::FormControl control) const;
+    [[nodiscard]] QTimer* timerOf(nocturo::FormTimer timer) const;
+
+    std::function<std::unique_ptr<TrayIcon>()> makeTrayIcon_;
+    nocturo::FormHandlers handlers_;
     QString caption_;
-    std::int64_t countdownDeadlineMs_ = 0;
-    std::optional<nocturo::ClockReading> previousClockReading_;
 };
 
 extern TForm1* Form1;

@@ -18,4 +18,13 @@ std::string readErrorText(std::string_view component, std::string_view property,
     return text;
 }
 
+void throwTrayIconNotAdded()
+{
+    try {
+        throw EOutOfResources("Cannot Create System Shell Notification Icon");
+    } catch (const EOutOfResources& error) {
+        throw EReadError(readErrorText("TrayIcon1", "Visible", error.what()));
+    }
+}
+
 } // namespace nocturo

@@ -46,4 +46,10 @@ std::string errorDisplayText(std::string_view message);
 std::string readErrorText(std::string_view component, std::string_view property,
                           std::string_view cause);
 
+// The notification-area icon could not be added while the main window was built:
+// the EOutOfResources the icon raises, as the window builder reports it, an
+// EReadError "Error reading TrayIcon1.Visible: Cannot Create System Shell
+// Notification Icon".
+[[noreturn]] void throwTrayIconNotAdded();
+
 } // namespace nocturo

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -26,6 +27,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -213,7 +215,7 @@ std::optional<std::string> readFileBytes(const fs::path& path)
 
 struct WriteFailed {};
 
-// The file that a write really replaces: a symbolic link stays a link to the new file.
+// The file that a write really changes: a symbolic link stays a link to the new file.
 fs::path replacementTarget(const fs::path& path)
 {
     std::error_code error;
@@ -226,40 +228,106 @@ fs::path replacementTarget(const fs::path& path)
     return path;
 }
 
-// The file's current content; empty when it does not exist. Fails when something
+// The file's current content, or nothing when it does not exist. Fails when something
 // other than a regular file is in its place, or when it cannot be read (writing then
 // would lose what it holds).
-std::string currentContent(const fs::path& path)
+std::optional<std::string> currentContent(const fs::path& path)
 {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (status.type() == fs::file_type::not_found)
-        return {};
+        return std::nullopt;
     if (error || status.type() != fs::file_type::regular)
         throw WriteFailed{};
     auto content = readFileBytes(path);
     if (!content)
         throw WriteFailed{};
-    return std::move(*content);
+    return content;
 }
 
-// "<file>.<process>-<serial>.tmp": unique in this process; a name left by an earlier
-// process with the same id is skipped by the exclusive create.
+// Temporary files are named "<file>.<process id>-<serial>.tmp", beside the file.
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+unsigned long currentProcessId()
+{
+#ifdef _WIN32
+    return static_cast<unsigned long>(_getpid());
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
+}
+
+// Unique in this process; a name left by an earlier process with the same id is
+// skipped by the exclusive create.
 fs::path nextTemporaryPathBeside(const fs::path& path)
 {
     static std::atomic<unsigned> serial{0};
-#ifdef _WIN32
-    const auto processId = static_cast<unsigned long>(_getpid());
-#else
-    const auto processId = static_cast<unsigned long>(getpid());
-#endif
     std::string suffix = ".";
-    suffix.append(std::to_string(processId)).append("-").append(std::to_string(serial++));
-    suffix.append(".tmp");
+    suffix.append(std::to_string(currentProcessId())).append("-").append(std::to_string(serial++));
+    suffix.append(kTemporarySuffix);
     fs::path temporary = path;
     temporary += suffix;
     return temporary;
 }
+
+// Reads the decimal number at the start of `text` as the temporary names write it:
+// digits only, no leading zero, at most nine digits. Removes it from `text`.
+template <typename Char> std::optional<unsigned long> takeNumber(std::basic_string_view<Char>& text)
+{
+    std::size_t digits = 0;
+    unsigned long number = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+        number = number * 10 + static_cast<unsigned long>(text[digits] - '0');
+        ++digits;
+    }
+    if (digits == 0 || digits > 9 || (digits > 1 && text[0] == '0'))
+        return std::nullopt;
+    text.remove_prefix(digits);
+    return number;
+}
+
+// The process id in `name` when it is one of `fileName`'s temporary names, else nothing.
+std::optional<unsigned long> temporaryNameOwner(const fs::path& name, const fs::path& fileName)
+{
+    using Char = fs::path::value_type;
+    using View = std::basic_string_view<Char>;
+    View rest = name.native();
+    const View prefix = fileName.native();
+    if (!rest.starts_with(prefix) || rest.size() <= prefix.size() || rest[prefix.size()] != '.')
+        return std::nullopt;
+    rest.remove_prefix(prefix.size() + 1);
+    const auto processId = takeNumber(rest);
+    if (!processId || *processId == 0 || rest.empty() || rest[0] != '-')
+        return std::nullopt;
+    rest.remove_prefix(1);
+    if (!takeNumber(rest) || rest.size() != kTemporarySuffix.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != static_cast<Char>(kTemporarySuffix[i]))
+            return std::nullopt;
+    }
+    return processId;
+}
+
+// Closes a file descriptor (of the C run-time on Windows) when it goes.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            close();
+    }
+    [[nodiscard]] int get() const { return fd_; }
+    [[nodiscard]] explicit operator bool() const { return fd_ >= 0; }
+    // Closes it now; false when the system reports an error (a delayed write error).
+    bool close();
+
+private:
+    int fd_;
+};
 
 // Removes the temporary file unless the rename has taken it over.
 class TemporaryFile {
@@ -281,14 +349,54 @@ private:
     fs::path path_;
 };
 
+// What a new file needs from the old one to take its place unnoticed. Only a file
+// that this user may write has any.
+struct ExistingFile {
+    bool hasOtherNames = false; // more than one hard link
 #ifdef _WIN32
+    DWORD attributes = 0;
+#else
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t permissions = 0;
+#endif
+};
+
+// Whether creating a file beside the target failed because the folder may not be
+// written, rather than for a fault that writing into the file would meet as well.
+bool folderRefusesNewFiles(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+#ifdef _WIN32
+
+bool FileDescriptor::close()
+{
+    const bool closed = _close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+}
 
 int openNewFile(const fs::path& path)
 {
     return _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
-bool writeAllAndFlush(int fd, std::string_view bytes)
+// Opens the file for writing without changing it: fails for a read-only file. The
+// attribute is asked first: a system that maps it to permission bits (wine) lets an
+// administrator open the file anyway.
+int openExistingForWriting(const fs::path& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        errno = EACCES;
+        return -1;
+    }
+    return _wopen(path.c_str(), _O_WRONLY | _O_BINARY);
+}
+
+bool writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
         const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
@@ -297,17 +405,44 @@ bool writeAllAndFlush(int fd, std::string_view bytes)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    return true;
+}
+
+bool flushToDisk(int fd)
+{
     return _commit(fd) == 0;
 }
 
-bool closeFile(int fd)
+bool seekToStart(int fd)
 {
-    return _close(fd) == 0;
+    return _lseeki64(fd, 0, SEEK_SET) == 0;
 }
 
-bool keepPermissions(int, const fs::path&)
+bool truncateTo(int fd, std::size_t size)
 {
-    return true;
+    return _chsize_s(fd, static_cast<long long>(size)) == 0;
+}
+
+std::optional<ExistingFile> describe(int fd)
+{
+    BY_HANDLE_FILE_INFORMATION information{};
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information))
+        return std::nullopt;
+    ExistingFile file;
+    file.hasOtherNames = information.nNumberOfLinks > 1;
+    file.attributes = information.dwFileAttributes;
+    return file;
+}
+
+// Gives the new file the old one's attributes (hidden, system, archive).
+bool takeOver(int, const fs::path& newFile, const ExistingFile& old)
+{
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD attributes = old.attributes & kKept;
+    return SetFileAttributesW(newFile.c_str(),
+                              attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL) != 0;
 }
 
 bool replaceFile(const fs::path& from, const fs::path& to)
@@ -316,14 +451,43 @@ bool replaceFile(const fs::path& from, const fs::path& to)
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// A process that has ended, or that never was: OpenProcess refuses an unknown id as an
+// invalid parameter, and a handle kept open elsewhere outlives its process.
+bool processIsRunning(unsigned long processId)
+{
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
+    if (process == nullptr)
+        return GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD exitCode = 0;
+    const bool running = !GetExitCodeProcess(process, &exitCode) || exitCode == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+
 #else
+
+bool FileDescriptor::close()
+{
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+}
 
 int openNewFile(const fs::path& path)
 {
     return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
 }
 
-bool writeAllAndFlush(int fd, std::string_view bytes)
+// Opens the file for writing without changing it: the system's own answer to whether
+// this user may write it (permission bits, immutable flag, read-only mount), which
+// rename(2) over it would not ask.
+int openExistingForWriting(const fs::path& path)
+{
+    return ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+}
+
+bool writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -333,21 +497,49 @@ bool writeAllAndFlush(int fd, std::string_view bytes)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    return true;
+}
+
+bool flushToDisk(int fd)
+{
     return ::fsync(fd) == 0;
 }
 
-bool closeFile(int fd)
+bool seekToStart(int fd)
 {
-    return ::close(fd) == 0;
+    return ::lseek(fd, 0, SEEK_SET) == 0;
 }
 
-// The new file gets the old one's permission bits; a new file keeps the umask's.
-bool keepPermissions(int fd, const fs::path& oldFile)
+bool truncateTo(int fd, std::size_t size)
 {
-    struct stat old {};
-    if (::stat(oldFile.c_str(), &old) != 0)
-        return errno == ENOENT;
-    return ::fchmod(fd, old.st_mode & 07777) == 0;
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+
+std::optional<ExistingFile> describe(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return std::nullopt;
+    ExistingFile file;
+    file.hasOtherNames = status.st_nlink > 1;
+    file.owner = status.st_uid;
+    file.group = status.st_gid;
+    file.permissions = status.st_mode & 07777;
+    return file;
+}
+
+// Gives the new file the old one's owner, group and permission bits (in this order:
+// a change of owner clears the set-id bits). False when the system does not allow it,
+// as for a file of another user.
+bool takeOver(int fd, const fs::path&, const ExistingFile& old)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return false;
+    if ((status.st_uid != old.owner || status.st_gid != old.group) &&
+        ::fchown(fd, old.owner, old.group) != 0)
+        return false;
+    return ::fchmod(fd, old.permissions) == 0;
 }
 
 bool replaceFile(const fs::path& from, const fs::path& to)
@@ -364,29 +556,122 @@ bool replaceFile(const fs::path& from, const fs::path& to)
     return true;
 }
 
+// kill(2) with no signal: ESRCH when there is no such process (EPERM: one of another user).
+bool processIsRunning(unsigned long processId)
+{
+    if (processId > static_cast<unsigned long>(std::numeric_limits<pid_t>::max()))
+        return false;
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
+}
+
 #endif
 
-// Writes `content` to a new file beside `target` and renames it over `target`, so that
-// a crash leaves either the old file or the new one.
-void replaceAtomically(const fs::path& target, std::string_view content)
+// The file as it is when this user may write it; fails when it exists and may not be
+// written. A rename over a read-only file would succeed, so the file itself is asked.
+std::optional<ExistingFile> writableExistingFile(const fs::path& path)
+{
+    FileDescriptor file(openExistingForWriting(path));
+    if (!file) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw WriteFailed{};
+    }
+    auto existing = describe(file.get());
+    if (!existing)
+        throw WriteFailed{};
+    return existing;
+}
+
+enum class Replacement { Done, NotPossibleHere };
+
+// The crash-safe way: writes `content` to a new file beside `target`, flushed, with the
+// old file's owner and mode, and renames it over `target`, so that a crash leaves
+// either the old file or the new one. NotPossibleHere, having changed nothing, when
+// the folder takes no new file or the new file cannot stand in for the old one.
+Replacement replaceAtomically(const fs::path& target, std::string_view content,
+                              const std::optional<ExistingFile>& existing)
 {
     constexpr unsigned kAttempts = 16;
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
         TemporaryFile temporary(nextTemporaryPathBeside(target));
-        const int fd = openNewFile(temporary.path());
-        if (fd < 0) {
+        FileDescriptor file(openNewFile(temporary.path()));
+        if (!file) {
             temporary.release(); // not ours: it was never created
             if (errno == EEXIST)
                 continue;
+            if (folderRefusesNewFiles(errno))
+                return Replacement::NotPossibleHere;
             throw WriteFailed{};
         }
-        const bool written = keepPermissions(fd, target) && writeAllAndFlush(fd, content);
-        if (!closeFile(fd) || !written || !replaceFile(temporary.path(), target))
+        if (existing && !takeOver(file.get(), temporary.path(), *existing))
+            return Replacement::NotPossibleHere;
+        const bool written = writeAll(file.get(), content) && flushToDisk(file.get());
+        if (!file.close() || !written || !replaceFile(temporary.path(), target))
             throw WriteFailed{};
         temporary.release();
-        return;
+        return Replacement::Done;
     }
     throw WriteFailed{};
+}
+
+bool overwrite(int fd, std::string_view content)
+{
+    return seekToStart(fd) && writeAll(fd, content) && truncateTo(fd, content.size()) &&
+           flushToDisk(fd);
+}
+
+// The way that keeps the file itself: its links, owner, mode and attributes. Not
+// crash-safe: a crash while it writes can leave a mix of old and new content. On a
+// failure it puts the old content back as far as the system lets it.
+void writeInPlace(const fs::path& target, std::string_view oldContent, std::string_view content)
+{
+    FileDescriptor file(openExistingForWriting(target));
+    if (!file)
+        throw WriteFailed{};
+    if (!overwrite(file.get(), content)) {
+        overwrite(file.get(), oldContent);
+        throw WriteFailed{};
+    }
+    if (!file.close())
+        throw WriteFailed{};
+}
+
+// Removes the temporary files that earlier saves of `target` left when their process
+// ended before the rename: only names of the temporary pattern whose process is gone,
+// and only regular files. Everything else in the folder is left alone.
+void removeStaleTemporaries(const fs::path& target)
+{
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path fileName = target.filename();
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const auto owner = temporaryNameOwner(entry->path().filename(), fileName);
+        if (!owner || processIsRunning(*owner))
+            continue;
+        std::error_code ignored;
+        if (entry->symlink_status(ignored).type() == fs::file_type::regular)
+            fs::remove(entry->path(), ignored);
+    }
+}
+
+// Saves `content` as the file's new content: by a renamed temporary file when one can
+// be made beside it and take the file's place (same owner and mode, the only name of
+// its content), else into the file itself.
+void save(const fs::path& target, const std::optional<std::string>& oldContent,
+          std::string_view content)
+{
+    const std::optional<ExistingFile> existing =
+        oldContent ? writableExistingFile(target) : std::nullopt;
+    if (oldContent && !existing)
+        throw WriteFailed{}; // it went away since it was read
+    if (!existing || !existing->hasOtherNames) {
+        if (replaceAtomically(target, content, existing) == Replacement::Done)
+            return;
+        if (!existing)
+            throw WriteFailed{}; // a new file needs the folder
+    }
+    writeInPlace(target, *oldContent, content);
 }
 
 // ---- Editing: the file's lines with one key set, every other byte kept.
@@ -463,7 +748,9 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
 {
     try {
         const fs::path target = replacementTarget(path_);
-        replaceAtomically(target, withKeySet(currentContent(target), section, key, value));
+        const std::optional<std::string> oldContent = currentContent(target);
+        save(target, oldContent, withKeySet(oldContent.value_or(""), section, key, value));
+        removeStaleTemporaries(target);
     } catch (const WriteFailed&) {
         throw EIniFileException("Unable to write to " + displayPath(path_));
     }

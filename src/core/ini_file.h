@@ -7,8 +7,14 @@
 //
 // The object holds only the path. Reading never creates or changes the file.
 // Writing a key rewrites only that key's line (or adds it to its section, or adds
-// the section), keeps every other line and the file's line-end style, and replaces
-// the file atomically (temporary file in the same directory, flushed, renamed).
+// the section) and keeps every other line and the file's line-end style. A file this
+// user may not write is left as it is and the write fails. Otherwise the new content
+// replaces the file atomically (a temporary file beside it, flushed, given the file's
+// owner and mode, renamed over it) when such a file can be made and take its place;
+// when it cannot (a folder the user may not write, a file with other hard links or of
+// an owner the user cannot give away) the content goes into the file itself, flushed.
+// A symbolic link stays a link; its target is written. Temporary files of earlier
+// saves whose process has gone are removed.
 
 #include <cstdint>
 #include <filesystem>

@@ -1,5 +1,6 @@
 #include "errors.h"
 #include "ini_file.h"
+#include "temp_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,29 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 #ifdef __linux__
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -24,48 +38,10 @@ namespace {
 namespace fs = std::filesystem;
 using nocturo::IniFile;
 
-#ifdef _WIN32
-constexpr const char* kNewFileLineEnd = "\r\n";
-#else
-constexpr const char* kNewFileLineEnd = "\n";
-#endif
-
-// A fresh directory of its own for each test, removed afterwards.
-class TempDirectory {
-public:
-    TempDirectory()
-    {
-        std::random_device random;
-        for (;;) {
-            path_ = fs::temp_directory_path() / ("nocturo-ini-" + std::to_string(random()));
-            if (fs::create_directory(path_))
-                break;
-        }
-    }
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-    ~TempDirectory()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    [[nodiscard]] const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using nocturo::testing::kNewFileLineEnd;
+using nocturo::testing::readBytes;
+using nocturo::testing::TempDirectory;
+using nocturo::testing::writeBytes;
 
 std::set<std::string> entriesOf(const fs::path& directory)
 {
@@ -330,8 +306,51 @@ INSTANTIATE_TEST_SUITE_P(Obstacles, IniFileUnwritable,
                          testing::Values(Obstacle::DirectoryInPlace, Obstacle::MissingDirectory,
                                          Obstacle::FileInPlaceOfDirectory));
 
+// ---- The file system around the file: what a save may change, and what it must leave.
+
+const std::string kBefore = "[Settings]\nHH=5\n";
+const std::string kAfter = "[Settings]\nHH=7\n";
+
+// Every entry of a folder by name: a file's bytes, "-> target" for a symbolic link,
+// "<folder>" for a folder. The folder's path and the two process ids of a case read
+// as {dir}, {dead} and {live}, so that the expected entries can be written down.
+using Snapshot = std::map<std::string, std::string>;
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Windows reports a process that never was like one that has ended; on Linux the
+// id of a child that was reaped is a process that has really ended.
+unsigned long endedProcessId()
+{
+#ifdef _WIN32
+    return 999999996;
+#else
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return static_cast<unsigned long>(child);
+#endif
+}
+
+unsigned long thisProcessId()
+{
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
+}
+
 #ifdef __linux__
-// Sets or clears the immutable flag: not even root may replace such a file.
+// Sets or clears the immutable flag: not even root may change such a file, nor add
+// an entry to such a folder.
 bool setImmutable(const fs::path& path, bool immutable)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -346,50 +365,366 @@ bool setImmutable(const fs::path& path, bool immutable)
     ::close(fd);
     return done;
 }
+#endif
 
-// The one failure that comes after the temporary file exists: the rename over the old file.
-TEST_F(IniFileTest, AFailedReplaceKeepsTheOldFileAndRemovesTheTemporaryFile)
-{
-    const std::string before = "[Settings]\r\nHH=5\r\n";
-    writeBytes(settingsPath, before);
-    if (!setImmutable(settingsPath, true))
-        GTEST_SKIP() << "this file system cannot mark a file immutable";
-    struct Unlock {
-        const fs::path& path;
-        ~Unlock() { setImmutable(path, false); }
-    } unlock{settingsPath};
+// A folder that a case fills, with the settings file's path in it. Flags that would
+// keep the folder from being removed are undone first.
+class CaseFolder {
+public:
+    TempDirectory dir;
+    fs::path settingsPath = dir.path() / "nocturo.INI";
+    std::string deadProcess = std::to_string(endedProcessId());
+    std::string liveProcess = std::to_string(thisProcessId());
 
-    IniFile ini(settingsPath);
-    try {
-        ini.writeString("Settings", "HH", "6");
-        FAIL() << "the write did not fail";
-    } catch (const nocturo::EIniFileException& error) {
-        EXPECT_EQ(error.message(), "Unable to write to " + settingsPath.string());
+    CaseFolder() = default;
+    CaseFolder(const CaseFolder&) = delete;
+    CaseFolder& operator=(const CaseFolder&) = delete;
+    ~CaseFolder()
+    {
+#ifdef __linux__
+        for (const fs::path& path : immutable_)
+            setImmutable(path, false);
+#endif
+#ifdef _WIN32
+        for (const fs::path& path : readOnly_)
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+        std::error_code ignored;
+        fs::permissions(dir.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
-    EXPECT_EQ(readBytes(settingsPath), before);
-    EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{"nocturo.INI"});
+
+    void write(const std::string& name, const std::string& bytes)
+    {
+        writeBytes(dir.path() / name, bytes);
+    }
+
+    // Empty when done, else why this system cannot.
+    std::string makeImmutable([[maybe_unused]] const fs::path& path)
+    {
+#ifdef __linux__
+        if (!setImmutable(path, true))
+            return "the file system of " + dir.path().string() + " has no immutable flag";
+        immutable_.push_back(path);
+        return {};
+#else
+        return "no immutable flag on this system";
+#endif
+    }
+
+    std::string makeReadOnlyAttribute([[maybe_unused]] const fs::path& path)
+    {
+#ifdef _WIN32
+        if (!SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY))
+            return "cannot set the read-only attribute";
+        readOnly_.push_back(path);
+        return {};
+#else
+        return "no read-only attribute on this system";
+#endif
+    }
+
+    [[nodiscard]] Snapshot snapshot() const
+    {
+        const auto placeholders = [this](std::string text) {
+            text = replaceAll(std::move(text), dir.path().generic_string(), "{dir}");
+            text = replaceAll(std::move(text), deadProcess, "{dead}");
+            return replaceAll(std::move(text), liveProcess, "{live}");
+        };
+        Snapshot entries;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+            std::string content;
+            if (entry.is_symlink())
+                content = "-> " + placeholders(fs::read_symlink(entry.path()).generic_string());
+            else if (entry.is_directory())
+                content = "<folder>";
+            else
+                content = readBytes(entry.path());
+            entries[placeholders(entry.path().lexically_relative(dir.path()).generic_string())] =
+                content;
+        }
+        return entries;
+    }
+
+private:
+    std::vector<fs::path> immutable_;
+    std::vector<fs::path> readOnly_;
+};
+
+enum class Who { ThisProcess, NormalUser };
+
+struct FileSystemCase {
+    const char* name;
+    // Fills the folder; returns why this system cannot, or nothing.
+    std::string (*prepare)(CaseFolder&);
+    Who who;
+    bool saved; // else refused with "Unable to write to <path>"
+    Snapshot after;
+    // Checks what the folder's bytes do not show, when not null.
+    void (*alsoCheck)(const CaseFolder&) = nullptr;
+};
+
+void PrintTo(const FileSystemCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+enum class SaveResult { Saved, Refused, OtherError };
+
+SaveResult saveOneKey(const fs::path& settingsPath)
+{
+    try {
+        IniFile(settingsPath).writeString("Settings", "HH", "7");
+        return SaveResult::Saved;
+    } catch (const nocturo::EIniFileException& error) {
+        return error.message() == "Unable to write to " + settingsPath.string()
+                   ? SaveResult::Refused
+                   : SaveResult::OtherError;
+    }
+}
+
+#ifndef _WIN32
+// Saves as the user "nobody" in a child process when this one runs as root (for whom
+// permission bits stop nothing), else as this process's own user.
+std::optional<SaveResult> saveOneKeyAsNormalUser(const fs::path& settingsPath,
+                                                 std::string& skipReason)
+{
+    if (geteuid() != 0)
+        return saveOneKey(settingsPath);
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) {
+        skipReason = "running as root and there is no user 'nobody' to run the save as";
+        return std::nullopt;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+            setuid(nobody->pw_uid) != 0)
+            _exit(10);
+        _exit(static_cast<int>(saveOneKey(settingsPath)));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 10) {
+        skipReason = "could not drop privileges to the user 'nobody'";
+        return std::nullopt;
+    }
+    return static_cast<SaveResult>(WEXITSTATUS(status));
 }
 #endif
 
-#ifndef _WIN32
-TEST_F(IniFileTest, KeepsThePermissionBitsOfTheOldFile)
+class IniFileOnFileSystem : public testing::TestWithParam<FileSystemCase> {};
+
+TEST_P(IniFileOnFileSystem, SavesOrRefusesAndLeavesTheRestOfTheFolder)
 {
-    writeBytes(settingsPath, "[Settings]\nHH=5\n");
-    fs::permissions(settingsPath,
-                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    IniFile(settingsPath).writeString("Settings", "HH", "6");
-    EXPECT_EQ(fs::status(settingsPath).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const FileSystemCase& c = GetParam();
+#ifdef _WIN32
+    if (c.who == Who::NormalUser)
+        GTEST_SKIP() << "permission bits: no such thing on Windows";
+#endif
+    CaseFolder folder;
+    if (const std::string reason = c.prepare(folder); !reason.empty())
+        GTEST_SKIP() << reason;
+
+    std::optional<SaveResult> result;
+    if (c.who == Who::ThisProcess) {
+        result = saveOneKey(folder.settingsPath);
+    } else {
+#ifndef _WIN32
+        std::string reason;
+        result = saveOneKeyAsNormalUser(folder.settingsPath, reason);
+        if (!result)
+            GTEST_SKIP() << reason;
+#endif
+    }
+
+    EXPECT_EQ(*result, c.saved ? SaveResult::Saved : SaveResult::Refused);
+    EXPECT_EQ(folder.snapshot(), c.after);
+    if (c.alsoCheck)
+        c.alsoCheck(folder);
 }
 
-TEST_F(IniFileTest, WritesThroughASymbolicLink)
+// ---- The cases' folders. Each returns why this system cannot make it, or nothing.
+
+constexpr auto kReadWriteForAll = fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::others_read | fs::perms::others_write;
+
+std::string immutableFile(CaseFolder& f)
 {
-    const fs::path real = dir.path() / "real.INI";
-    writeBytes(real, "[Settings]\nHH=5\n");
-    fs::create_symlink(real, settingsPath);
-    IniFile(settingsPath).writeString("Settings", "HH", "6");
-    EXPECT_TRUE(fs::is_symlink(settingsPath));
-    EXPECT_EQ(readBytes(real), "[Settings]\nHH=6\n");
+    f.write("nocturo.INI", kBefore);
+    return f.makeImmutable(f.settingsPath);
+}
+
+std::string readOnlyAttribute(CaseFolder& f)
+{
+    f.write("nocturo.INI", kBefore);
+    return f.makeReadOnlyAttribute(f.settingsPath);
+}
+
+std::string readOnlyModeInWritableFolder(CaseFolder& f)
+{
+    f.write("nocturo.INI", kBefore);
+    fs::permissions(f.settingsPath,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(f.dir.path(), fs::perms::all);
+    return {};
+}
+
+std::string writableFileInImmutableFolder(CaseFolder& f)
+{
+    f.write("nocturo.INI", kBefore);
+    f.write("notes.txt", "mine");
+    return f.makeImmutable(f.dir.path());
+}
+
+std::string writableFileInReadOnlyFolder(CaseFolder& f)
+{
+    f.write("nocturo.INI", kBefore);
+    fs::permissions(f.settingsPath, kReadWriteForAll);
+    fs::permissions(f.dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    return {};
+}
+
+// A file of this process's user, written by another one ("nobody" when this is root).
+std::string otherUsersWritableFile(CaseFolder& f)
+{
+    f.write("nocturo.INI", kBefore);
+    fs::permissions(f.settingsPath, kReadWriteForAll);
+    fs::permissions(f.dir.path(), fs::perms::all);
+    return {};
+}
+
+void ownerIsThisProcesssUser([[maybe_unused]] const CaseFolder& f)
+{
+#ifndef _WIN32
+    struct stat status {};
+    ASSERT_EQ(::stat(f.settingsPath.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, geteuid()) << "the file changed its owner";
+#endif
+}
+
+std::string symbolicLink([[maybe_unused]] CaseFolder& f, [[maybe_unused]] bool absolute)
+{
+#ifdef _WIN32
+    return "symbolic links need a privilege on Windows";
+#else
+    fs::create_directory(f.dir.path() / "kept");
+    f.write("kept/real.INI", kBefore);
+    fs::create_symlink(absolute ? f.dir.path() / "kept" / "real.INI" : fs::path("kept/real.INI"),
+                       f.settingsPath);
+    return {};
+#endif
+}
+
+std::string relativeSymbolicLink(CaseFolder& f)
+{
+    return symbolicLink(f, false);
+}
+
+std::string absoluteSymbolicLink(CaseFolder& f)
+{
+    return symbolicLink(f, true);
+}
+
+std::string hardLink(CaseFolder& f)
+{
+    f.write("nocturo.INI", kBefore);
+    fs::create_hard_link(f.settingsPath, f.dir.path() / "backup.INI");
+    return {};
+}
+
+std::string staleTemporaries(CaseFolder& f)
+{
+    f.write("nocturo.INI", kBefore);
+    const std::string& dead = f.deadProcess;
+    const std::string& live = f.liveProcess;
+    const std::vector<std::string> names = {
+        // The program's own, of an ended process: these two go.
+        "nocturo.INI." + dead + "-0.tmp", "nocturo.INI." + dead + "-17.tmp",
+        // Of a running process, and names that only look alike: these stay.
+        "nocturo.INI." + live + "-0.tmp", "nocturo.INI." + dead + ".tmp",
+        "nocturo.INI." + dead + "-0.tmp.bak", "nocturo.INI.0" + dead + "-0.tmp",
+        "nocturo.INI." + dead + "-x.tmp", "nocturo.INI.-0.tmp", "other.INI." + dead + "-0.tmp",
+        "nocturo.INI" + dead + "-0.tmp"};
+    for (const std::string& name : names)
+        f.write(name, "left");
+    fs::create_directory(f.dir.path() / ("nocturo.INI." + dead + "-1.tmp"));
+    return {};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniFileOnFileSystem,
+    testing::Values(
+        // A file the user may not write: refused, not a byte changed, no file left over.
+        FileSystemCase{"ImmutableFile", immutableFile, Who::ThisProcess, false,
+                       Snapshot{{"nocturo.INI", kBefore}}},
+        FileSystemCase{"ReadOnlyAttribute", readOnlyAttribute, Who::ThisProcess, false,
+                       Snapshot{{"nocturo.INI", kBefore}}},
+        FileSystemCase{"ReadOnlyModeInWritableFolder", readOnlyModeInWritableFolder,
+                       Who::NormalUser, false, Snapshot{{"nocturo.INI", kBefore}}},
+        // A writable file in a folder that takes no new file: written in place.
+        FileSystemCase{"WritableFileInImmutableFolder", writableFileInImmutableFolder,
+                       Who::ThisProcess, true,
+                       Snapshot{{"nocturo.INI", kAfter}, {"notes.txt", "mine"}}},
+        FileSystemCase{"WritableFileInReadOnlyFolder", writableFileInReadOnlyFolder,
+                       Who::NormalUser, true, Snapshot{{"nocturo.INI", kAfter}}},
+        // A file whose owner this user cannot give to a new file: written in place.
+        FileSystemCase{"OtherUsersWritableFile", otherUsersWritableFile, Who::NormalUser, true,
+                       Snapshot{{"nocturo.INI", kAfter}}, ownerIsThisProcesssUser},
+        // Links: a symbolic link stays as it was and its target is saved; every hard
+        // link of the file sees the save.
+        FileSystemCase{"RelativeSymbolicLink", relativeSymbolicLink, Who::ThisProcess, true,
+                       Snapshot{{"nocturo.INI", "-> kept/real.INI"},
+                                {"kept", "<folder>"},
+                                {"kept/real.INI", kAfter}}},
+        FileSystemCase{"AbsoluteSymbolicLink", absoluteSymbolicLink, Who::ThisProcess, true,
+                       Snapshot{{"nocturo.INI", "-> {dir}/kept/real.INI"},
+                                {"kept", "<folder>"},
+                                {"kept/real.INI", kAfter}}},
+        FileSystemCase{"HardLink", hardLink, Who::ThisProcess, true,
+                       Snapshot{{"nocturo.INI", kAfter}, {"backup.INI", kAfter}}},
+        FileSystemCase{"StaleTemporaries", staleTemporaries, Who::ThisProcess, true,
+                       Snapshot{{"nocturo.INI", kAfter},
+                                {"nocturo.INI.{live}-0.tmp", "left"},
+                                {"nocturo.INI.{dead}.tmp", "left"},
+                                {"nocturo.INI.{dead}-0.tmp.bak", "left"},
+                                {"nocturo.INI.0{dead}-0.tmp", "left"},
+                                {"nocturo.INI.{dead}-x.tmp", "left"},
+                                {"nocturo.INI.-0.tmp", "left"},
+                                {"other.INI.{dead}-0.tmp", "left"},
+                                {"nocturo.INI{dead}-0.tmp", "left"},
+                                {"nocturo.INI.{dead}-1.tmp", "<folder>"}}}),
+    [](const testing::TestParamInfo<FileSystemCase>& param) { return param.param.name; });
+
+#ifndef _WIN32
+// The renamed temporary file takes the old file's owner, group and mode; a file
+// whose owner cannot be given away (see OtherUsersWritableFile) is written in place.
+TEST(IniFileOwnership, KeepsOwnerGroupAndModeOfTheOldFile)
+{
+    CaseFolder folder;
+    folder.write("nocturo.INI", kBefore);
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(folder.settingsPath, mode);
+    struct stat before {};
+    ASSERT_EQ(::stat(folder.settingsPath.c_str(), &before), 0);
+    uid_t owner = before.st_uid;
+    gid_t group = before.st_gid;
+    if (geteuid() == 0) {
+        // As root: a file of another user, saved by root, stays that user's.
+        if (const passwd* nobody = getpwnam("nobody")) {
+            owner = nobody->pw_uid;
+            group = nobody->pw_gid;
+            ASSERT_EQ(::chown(folder.settingsPath.c_str(), owner, group), 0);
+        }
+    }
+
+    ASSERT_EQ(saveOneKey(folder.settingsPath), SaveResult::Saved);
+    struct stat after {};
+    ASSERT_EQ(::stat(folder.settingsPath.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, owner);
+    EXPECT_EQ(after.st_gid, group);
+    EXPECT_EQ(fs::status(folder.settingsPath).permissions(), mode);
+    EXPECT_EQ(folder.snapshot(), (Snapshot{{"nocturo.INI", kAfter}}));
 }
 #endif
 

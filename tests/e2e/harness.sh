@@ -13,6 +13,11 @@
 #   e2e_start_program "$NOCTURO" "$(e2e_ini Countdown=1 HH=1)"
 #   win=$(e2e_wait_window "$E2E_MAIN_TITLE" "$E2E_PROGRAM_PID")
 #
+# Other hosts for the icon: e2e_start_sni_host (xfce4-panel's Status Tray, a
+# StatusNotifierItem host over the session bus), e2e_start_icewm (a window manager
+# with frames and its own XEmbed tray), e2e_start_wayland (weston, for a program
+# started with E2E_PROGRAM_PLATFORM=wayland).
+#
 # Every process started here is remembered by its PID; on exit the harness ends
 # exactly those and removes its temp directory. Screenshots and the logs of a failed
 # run stay in ${NOCTURO_E2E_OUT:-<build dir>/e2e-out}/<test name>.
@@ -21,6 +26,7 @@
 E2E_MAIN_TITLE='Nocturo rel. 1.3'
 E2E_ERROR_BOX_TITLE='Nocturo'
 E2E_START_BUTTON_CENTRE=(300 84) # the 32 x 32 Start button at 284, 68
+E2E_SAVE_BUTTON_CENTRE=(300 49)  # the 25 x 25 Save button at 288, 37
 E2E_SCREEN_WIDTH=1280
 E2E_SCREEN_HEIGHT=800
 
@@ -108,8 +114,12 @@ e2e_end() {
 }
 
 # e2e_stop_process PID: TERM, up to 3 s grace, then KILL; reaps it when it is ours.
+# Its own children (the panel's plugin processes) are ended first, by their PIDs.
 e2e_stop_process() {
-    local pid=$1
+    local pid=$1 child
+    for child in $(e2e_children "$pid"); do
+        e2e_stop_process "$child"
+    done
     e2e_is_running "$pid" || {
         wait "$pid" 2>/dev/null || true
         return 0
@@ -118,6 +128,11 @@ e2e_stop_process() {
     kill -CONT "$pid" 2>/dev/null || true
     e2e_wait_gone "$pid" 3 || kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
+}
+
+# e2e_children PID: the PIDs of the process's children.
+e2e_children() {
+    cat "/proc/$1/task/"*/children 2>/dev/null || true
 }
 
 # e2e_is_running PID: the process exists and is not a zombie.
@@ -217,10 +232,11 @@ e2e_start_program() {
 # e2e_install_program EXE [INI_TEXT]
 # Copies EXE into a directory of its own (so that its settings file, EXE + ".INI",
 # lies there) and writes INI_TEXT into that file when given. Sets E2E_PROGRAM_EXE.
+# The directory lies in E2E_PROGRAMS_DIR when set, else in the temp directory.
 e2e_install_program() {
     local exe=$1 ini=${2-} home
     E2E_PROGRAM_COUNT=$((E2E_PROGRAM_COUNT + 1))
-    home=$E2E_DIR/program-$E2E_PROGRAM_COUNT
+    home=${E2E_PROGRAMS_DIR:-$E2E_DIR}/program-$E2E_PROGRAM_COUNT
     mkdir -p -- "$home"
     E2E_PROGRAM_EXE=$home/$(basename -- "$exe")
     cp -- "$exe" "$E2E_PROGRAM_EXE"
@@ -229,18 +245,25 @@ e2e_install_program() {
 }
 
 # e2e_launch_program: starts the copy that e2e_install_program made, with Qt on X11
-# and the variables of the array E2E_PROGRAM_ENV (NAME=VALUE) in its environment only,
-# through the command E2E_PROGRAM_WRAPPER when that is set (it must exec the program).
+# (or on Wayland when E2E_PROGRAM_PLATFORM=wayland, then without DISPLAY) and the
+# variables of the array E2E_PROGRAM_ENV (NAME=VALUE) in its environment only, through
+# the command E2E_PROGRAM_WRAPPER when that is set (it must exec the program).
 # Sets E2E_PROGRAM_PID and E2E_PROGRAM_LAUNCH_US (CLOCK_REALTIME, microseconds, just
 # before the fork); the output goes to E2E_PROGRAM_LOG.
 e2e_launch_program() {
+    local platform=(QT_QPA_PLATFORM=xcb)
     # A program that could reach a power request starts only on the private bus.
     check_system_bus_is_private "$E2E_DIR" ||
         e2e_fail "refusing to start $E2E_PROGRAM_EXE: the system bus is not the private one in $E2E_DIR"
-    [[ -n ${DISPLAY-} ]] || e2e_fail "refusing to start $E2E_PROGRAM_EXE: no display"
+    if [[ ${E2E_PROGRAM_PLATFORM:-xcb} == wayland ]]; then
+        [[ -n ${E2E_WAYLAND_DISPLAY-} ]] || e2e_fail "refusing to start $E2E_PROGRAM_EXE: no compositor"
+        platform=(-u DISPLAY QT_QPA_PLATFORM=wayland "WAYLAND_DISPLAY=$E2E_WAYLAND_DISPLAY")
+    else
+        [[ -n ${DISPLAY-} ]] || e2e_fail "refusing to start $E2E_PROGRAM_EXE: no display"
+    fi
     E2E_PROGRAM_LAUNCH_US=${EPOCHREALTIME/[.,]/}
     # env execs the program, so the PID is the program's own.
-    env "${E2E_PROGRAM_ENV[@]}" QT_QPA_PLATFORM=xcb "${E2E_PROGRAM_WRAPPER[@]}" "$E2E_PROGRAM_EXE" \
+    env "${platform[@]}" "${E2E_PROGRAM_ENV[@]}" "${E2E_PROGRAM_WRAPPER[@]}" "$E2E_PROGRAM_EXE" \
         >"$E2E_PROGRAM_LOG" 2>&1 &
     E2E_PROGRAM_PID=$!
     E2E_STARTED_PIDS+=("$E2E_PROGRAM_PID")
@@ -316,7 +339,8 @@ e2e_parent() {
 
 # e2e_find_tray_icon PID [EXCLUDE] [SECONDS]: prints the id of the process's docked
 # tray icon: its viewable window whose parent is not the root (it sits in the tray's
-# socket). The main window carries _XEMBED_INFO too, so that property does not tell.
+# socket) and that no window manager manages (a framed main window has a parent too,
+# and WM_STATE). The main window carries _XEMBED_INFO too, so that property does not tell.
 # EXCLUDE skips an earlier icon (after the tray host restarted).
 e2e_find_tray_icon() {
     local pid=$1 exclude=${2-} deadline window
@@ -324,7 +348,7 @@ e2e_find_tray_icon() {
     while true; do
         for window in $(e2e_visible_windows "$pid"); do
             [[ $window != "$exclude" ]] || continue
-            if [[ $(e2e_parent "$window") != root ]]; then
+            if [[ $(e2e_parent "$window") != root ]] && ! e2e_is_managed "$window"; then
                 echo "$window"
                 return 0
             fi
@@ -333,6 +357,11 @@ e2e_find_tray_icon() {
         e2e_before "$deadline" || e2e_fail "no docked tray icon within ${3:-10} s"
         sleep 0.05
     done
+}
+
+# e2e_is_managed WINDOW: a window manager manages the window (it set WM_STATE).
+e2e_is_managed() {
+    xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state'
 }
 
 # e2e_click WINDOW X Y [BUTTON]: one click at client position X, Y.
@@ -345,6 +374,20 @@ e2e_click() {
 # e2e_click_start WINDOW: presses the main window's Start button.
 e2e_click_start() {
     e2e_click "$1" "${E2E_START_BUTTON_CENTRE[@]}"
+}
+
+# e2e_click_save WINDOW: presses the main window's Save button.
+e2e_click_save() {
+    e2e_click "$1" "${E2E_SAVE_BUTTON_CENTRE[@]}"
+}
+
+# e2e_expect_centred_window WINDOW: fails the test unless the window (no window
+# manager: no frame) has its size and sits centred on the screen, where it first showed.
+e2e_expect_centred_window() {
+    local x y width height
+    read -r x y width height < <(e2e_geometry "$1")
+    [[ "$x $y $width $height" == "473 330 333 139" ]] ||
+        e2e_fail "the window is at $x,$y size $width x $height, not 473,330 333 x 139"
 }
 
 # e2e_centre WINDOW: prints the client position "X Y" of the window's middle.
@@ -420,5 +463,246 @@ e2e_wait_fake_calls() {
     until (($(wc -l <"$E2E_FAKE_RECORD") >= count)); do
         e2e_before "$deadline" || return 1
         sleep 0.02
+    done
+}
+
+# --- A StatusNotifierItem host: xfce4-panel's Status Tray ----------------------------
+
+E2E_XFCONFD=/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd
+
+# e2e_start_sni_host: xfce4-panel (one panel along the bottom edge, its one plugin the
+# Status Tray) on the display and the session bus, with xfconfd for its settings.
+# Ready when the watcher (in the plugin's own process) is on the bus and the tray
+# holds the XEmbed selection as well. Sets E2E_PANEL_PID. Call again after
+# e2e_stop_sni_host to restart the panel.
+e2e_start_sni_host() {
+    local channel_dir=$E2E_DIR/config/xfce4/xfconf/xfce-perchannel-xml
+    export XDG_CONFIG_HOME=$E2E_DIR/config
+    if [[ ! -f $channel_dir/xfce4-panel.xml ]]; then
+        mkdir -p -- "$channel_dir"
+        # Without a configuration the panel asks a first-run question instead.
+        cat >"$channel_dir/xfce4-panel.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=10;x=0;y=0"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+      <property name="icon-size" type="uint" value="24"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="2"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-2" type="string" value="systray"/>
+  </property>
+</channel>
+XML
+    fi
+    if [[ -z ${E2E_XFCONFD_PID-} ]]; then
+        "$E2E_XFCONFD" >>"$E2E_DIR/xfconfd.log" 2>&1 &
+        E2E_XFCONFD_PID=$!
+        E2E_STARTED_PIDS+=("$E2E_XFCONFD_PID")
+        gdbus wait --session --timeout 10 org.xfce.Xfconf || e2e_fail "xfconfd did not appear on the session bus"
+    fi
+    env -u WAYLAND_DISPLAY GDK_BACKEND=x11 xfce4-panel --disable-wm-check >>"$E2E_DIR/panel.log" 2>&1 &
+    E2E_PANEL_PID=$!
+    E2E_STARTED_PIDS+=("$E2E_PANEL_PID")
+    gdbus wait --session --timeout 20 org.kde.StatusNotifierWatcher ||
+        e2e_fail "the panel's StatusNotifierWatcher did not appear within 20 s"
+    "$E2E_WAIT_SELECTION_OWNER" _NET_SYSTEM_TRAY_S0 10000 ||
+        e2e_fail "the panel's tray did not take the system tray selection within 10 s"
+}
+
+# e2e_stop_sni_host: ends the panel and its plugin's process (by their PIDs) and waits
+# until the watcher has left the bus.
+e2e_stop_sni_host() {
+    local deadline
+    e2e_stop_process "$E2E_PANEL_PID"
+    deadline=$(e2e_deadline 10)
+    while e2e_bus_has_name org.kde.StatusNotifierWatcher; do
+        e2e_before "$deadline" || e2e_fail "the StatusNotifierWatcher stayed on the bus after the panel ended"
+        sleep 0.05
+    done
+}
+
+# e2e_bus_has_name NAME: someone owns NAME on the session bus.
+e2e_bus_has_name() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
+}
+
+# e2e_sni_items: the items the watcher holds, one a line (":1.7/StatusNotifierItem").
+e2e_sni_items() {
+    gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher \
+        RegisteredStatusNotifierItems 2>/dev/null | grep -o "'[^']*'" | tr -d "'"
+}
+
+# e2e_wait_sni_item PID [SECONDS]: prints the bus name of the item that the process
+# registered with the watcher, once it is there.
+e2e_wait_sni_item() {
+    local pid=$1 deadline item service owner
+    deadline=$(e2e_deadline "${2:-10}")
+    while true; do
+        for item in $(e2e_sni_items); do
+            service=${item%%/*}
+            owner=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+                --method org.freedesktop.DBus.GetConnectionUnixProcessID "$service" 2>/dev/null |
+                grep -o '[0-9]\+' | tail -n 1)
+            if [[ $owner == "$pid" ]]; then
+                echo "$service"
+                return 0
+            fi
+        done
+        e2e_is_running "$pid" || e2e_fail "the program ended while waiting for its StatusNotifierItem"
+        e2e_before "$deadline" || e2e_fail "the program registered no StatusNotifierItem within ${2:-10} s"
+        sleep 0.05
+    done
+}
+
+# e2e_sni_call SERVICE METHOD ARG...: calls a method of the item's interface.
+e2e_sni_call() {
+    local service=$1 method=$2
+    shift 2
+    gdbus call --session --dest "$service" --object-path /StatusNotifierItem \
+        --method "org.kde.StatusNotifierItem.$method" -- "$@" >/dev/null
+}
+
+# e2e_sni_menu SERVICE: the item's exported menu, one "ID LABEL" line per entry, in
+# order (read with com.canonical.dbusmenu GetLayout at the item's Menu path).
+e2e_sni_menu() {
+    local service=$1 path
+    path=$(gdbus call --session --dest "$service" --object-path /StatusNotifierItem \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu |
+        grep -o "'/[^']*'" | tr -d "'") || return 1
+    gdbus call --session --dest "$service" --object-path "$path" \
+        --method com.canonical.dbusmenu.GetLayout -- 0 -1 '@as []' |
+        grep -o "<([0-9]*, {[^}]*'label': <'[^']*'>" |
+        sed "s/^<(\([0-9]*\),.*'label': <'\([^']*\)'>\$/\1 \2/"
+    echo "$path" >"$E2E_DIR/sni-menu-path"
+}
+
+# e2e_sni_menu_click SERVICE ID: what the host sends when the user chooses the entry.
+e2e_sni_menu_click() {
+    gdbus call --session --dest "$1" --object-path "$(cat "$E2E_DIR/sni-menu-path")" \
+        --method com.canonical.dbusmenu.Event -- "$2" clicked '<0>' 0 >/dev/null
+}
+
+# e2e_sni_icon_centre [SECONDS]: prints the root position "X Y" of the middle of the
+# Status Tray's items, once one is drawn. The panel draws the icons itself, in the
+# plugin's process: the plugin's window (1 px wide while empty) is found through it.
+e2e_sni_icon_centre() {
+    local deadline plugin window x y width height
+    deadline=$(e2e_deadline "${1:-10}")
+    while true; do
+        for plugin in $(e2e_children "$E2E_PANEL_PID"); do
+            for window in $(xdotool search --onlyvisible --pid "$plugin" 2>/dev/null); do
+                read -r x y width height < <(e2e_geometry "$window")
+                if ((width >= 16)); then
+                    echo "$((x + width / 2)) $((y + height / 2))"
+                    return 0
+                fi
+            done
+        done
+        e2e_before "$deadline" || e2e_fail "the Status Tray drew no icon within ${1:-10} s"
+        sleep 0.05
+    done
+}
+
+# e2e_plugin_windows: the viewable windows of the panel's plugin process (the menus
+# it draws for an item among them), sorted.
+e2e_plugin_windows() {
+    local plugin
+    for plugin in $(e2e_children "$E2E_PANEL_PID"); do
+        xdotool search --onlyvisible --pid "$plugin" 2>/dev/null || true
+    done | sort
+}
+
+# --- icewm: a window manager with frames and a tray ----------------------------------
+
+# e2e_start_icewm: icewm with its default settings (none of this machine's), ready when
+# it manages the screen and its taskbar's tray holds the system tray selection.
+e2e_start_icewm() {
+    mkdir -p -- "$E2E_DIR/icewm"
+    ICEWM_PRIVCFG=$E2E_DIR/icewm HOME=$E2E_DIR/icewm icewm >>"$E2E_DIR/icewm.log" 2>&1 &
+    E2E_STARTED_PIDS+=("$!")
+    "$E2E_WAIT_SELECTION_OWNER" WM_S0 10000 || e2e_fail "icewm did not take the screen within 10 s"
+    "$E2E_WAIT_SELECTION_OWNER" _NET_SYSTEM_TRAY_S0 10000 ||
+        e2e_fail "icewm's tray did not take the system tray selection within 10 s"
+}
+
+# e2e_frame_geometry WINDOW: prints "X Y WIDTH HEIGHT" of the window's frame, from its
+# client area and the _NET_FRAME_EXTENTS the window manager set.
+e2e_frame_geometry() {
+    local x y width height left right top bottom
+    read -r x y width height < <(e2e_geometry "$1")
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS |
+        sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
+    [[ -n $bottom ]] || return 1
+    echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
+}
+
+# e2e_wait_framed WINDOW [SECONDS]: waits until the window manager has framed the
+# window (set its frame extents).
+e2e_wait_framed() {
+    local deadline
+    deadline=$(e2e_deadline "${2:-10}")
+    until e2e_frame_geometry "$1" >/dev/null 2>&1; do
+        e2e_before "$deadline" || e2e_fail "the window manager did not frame window $1"
+        sleep 0.02
+    done
+}
+
+# e2e_in_client_list WINDOW: the window manager lists the window (it has a taskbar entry).
+e2e_in_client_list() {
+    xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$1")\\b"
+}
+
+# --- Wayland: weston -----------------------------------------------------------------
+
+# e2e_start_wayland: a headless weston (pixman, real pixels) with its debug protocol,
+# so that weston-debug can list what is on the screen. Sets E2E_WAYLAND_DISPLAY.
+e2e_start_wayland() {
+    local deadline
+    E2E_WAYLAND_DISPLAY=wayland-e2e
+    weston --backend=headless-backend.so --use-pixman --width="$E2E_SCREEN_WIDTH" \
+        --height="$E2E_SCREEN_HEIGHT" --socket="$E2E_WAYLAND_DISPLAY" --idle-time=0 --debug \
+        >>"$E2E_DIR/weston.log" 2>&1 &
+    E2E_STARTED_PIDS+=("$!")
+    deadline=$(e2e_deadline 10)
+    until [[ -S $XDG_RUNTIME_DIR/$E2E_WAYLAND_DISPLAY ]] && e2e_wayland_views >/dev/null 2>&1; do
+        e2e_before "$deadline" || e2e_fail "weston did not start: $(tail -n 5 "$E2E_DIR/weston.log")"
+        sleep 0.05
+    done
+}
+
+# e2e_wayland_views: the titles of the top-level windows that weston shows, one a line
+# (its scene graph lists only mapped views).
+e2e_wayland_views() {
+    WAYLAND_DISPLAY=$E2E_WAYLAND_DISPLAY timeout 5 weston-debug scene-graph 2>/dev/null |
+        sed -n "s/.*top-level window '\(.*\)' of .*/\1/p"
+    # weston-debug leaves with status 0 only when it printed the scene graph.
+    [[ ${PIPESTATUS[0]} == 0 ]]
+}
+
+# e2e_wait_wayland_view PATTERN yes|no [SECONDS]: waits until a view whose title
+# matches the extended regular expression PATTERN is (not) shown.
+e2e_wait_wayland_view() {
+    local pattern=$1 want=$2 deadline
+    deadline=$(e2e_deadline "${3:-10}")
+    while true; do
+        if e2e_wayland_views | grep -Eq -- "$pattern"; then
+            [[ $want == no ]] || return 0
+        else
+            [[ $want == yes ]] || return 0
+        fi
+        e2e_before "$deadline" || return 1
+        sleep 0.05
     done
 }

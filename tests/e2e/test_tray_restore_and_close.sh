@@ -33,9 +33,7 @@ sleep 1
 e2e_check "a double click on the icon shows the window again, at its place"
 e2e_double_click "$icon"
 e2e_wait_viewable "$window" yes || e2e_fail "the window did not come back after a double click on the icon"
-read -r x y width height < <(e2e_geometry "$window")
-[[ "$x $y $width $height" == "473 330 333 139" ]] ||
-    e2e_fail "the restored window is at $x,$y size $width x $height, not 473,330 333 x 139"
+e2e_expect_centred_window "$window"
 e2e_screenshot restored >/dev/null
 
 e2e_check "'&Chiudi' in the icon's menu ends the program with status 0"

@@ -30,14 +30,16 @@ public:
 class FakeTrayIcon : public TrayIcon {
 public:
     explicit FakeTrayIcon(bool available) : available_(available) {}
-    bool add(const QIcon& picture) override
+    bool add(const QIcon& picture, QMenu* givenMenu) override
     {
         added = available_ && !picture.isNull();
+        menu = givenMenu;
         return available_;
     }
     bool added = false;
+    QMenu* menu = nullptr;
 
-    void doubleClick() { emit doubleClicked(); }
+    void doubleClick() { emit restoreRequested(); }
     void requestMenu() { emit menuRequested(); }
 
 private:
@@ -65,9 +67,9 @@ struct FormFixture {
         return dir.filePath(QStringLiteral("nocturo.INI"));
     }
 
-    FormServices services()
+    WindowServices services()
     {
-        FormServices result;
+        WindowServices result;
         result.clock = &clock;
         result.requestShutdown = [this](int action) { shutdownRequests.push_back(action); };
         result.makeTrayIcon = [this]() -> std::unique_ptr<TrayIcon> {
@@ -75,7 +77,7 @@ struct FormFixture {
             tray = icon.get();
             return icon;
         };
-        result.settingsPath = settingsPath();
+        result.settingsPath = settingsPath().toStdString();
         return result;
     }
 

@@ -39,28 +39,11 @@ private slots:
             << QByteArray("[Settings]\nCountdown=1\nAutoCountdown=1\nHH=1\nmm=2\nss=3\nmode=1\n")
             << "1:2:3 tra auto=1 mode=1 armed=1"
             << "";
-        QTest::newRow("hex, signs, blanks")
-            << QByteArray("[settings]\nHH=$A\nmm=  +7\nss=0x1F\nmode=abc\n")
-            << "10:7:31 alle auto=0 mode=0 armed=0"
-            << "";
         QTest::newRow("wrap values") << QByteArray("[Settings]\nHH=24\nmm=-1\nss=60\n")
                                      << "0:59:0 alle auto=0 mode=0 armed=0"
                                      << "";
-        QTest::newRow("16-bit narrowing")
-            << QByteArray("[Settings]\nHH=65547\n") << "11:0:0 alle auto=0 mode=0 armed=0"
-            << "";
-        QTest::newRow("out of range keeps the range end")
-            << QByteArray("[Settings]\nHH=100\nmm=-5\n") << "0:59:0 alle auto=0 mode=0 armed=0"
-            << "";
-        QTest::newRow("flags read as whole numbers")
-            << QByteArray("[Settings]\nCountdown=0x10\nAutoCountdown=yes\n")
-            << "0:0:0 tra auto=0 mode=0 armed=0"
-            << "";
         QTest::newRow("Countdown -1 selects tra")
             << QByteArray("[Settings]\nCountdown=-1\n") << "0:0:0 tra auto=0 mode=0 armed=0"
-            << "";
-        QTest::newRow("mode -1 leaves no entry")
-            << QByteArray("[Settings]\nmode=-1\n") << "0:0:0 alle auto=0 mode=-1 armed=0"
             << "";
         QTest::newRow("mode 7 leaves no entry")
             << QByteArray("[Settings]\nmode=7\n") << "0:0:0 alle auto=0 mode=-1 armed=0"
@@ -69,13 +52,6 @@ private slots:
             << QByteArray("[Settings]\nss=5\nCountdown=1\nAutoCountdown=1\nmode=1\nHH=abc\n")
             << "0:0:0 alle auto=0 mode=-1 armed=0"
             << "'abc' is not a valid integer value.";
-        QTest::newRow("bad seconds keep the keys before")
-            << QByteArray("[Settings]\nHH=4\nmm=5\nss=7a\nAutoCountdown=1\n")
-            << "4:5:0 alle auto=0 mode=-1 armed=0"
-            << "'7a' is not a valid integer value.";
-        QTest::newRow("empty hours fail")
-            << QByteArray("[Settings]\nHH=\n") << "0:0:0 alle auto=0 mode=-1 armed=0"
-            << "'' is not a valid integer value.";
     }
     void loadAppliesTheFileToTheWindow()
     {

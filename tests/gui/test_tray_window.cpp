@@ -99,6 +99,8 @@ private slots:
         QCOMPARE(items.at(0), form->Esci1);
         QCOMPARE(items.at(0)->text(), QStringLiteral("&Apri"));
         QCOMPARE(items.at(1)->text(), QStringLiteral("&Chiudi"));
+        // A host that draws the icon's menu itself is given this one.
+        QCOMPARE(fixture->tray->menu, form->PopupMenu1);
         for (QWidget* widget : form->findChildren<QWidget*>()) {
             if (widget == form->PopupMenu1)
                 continue;

@@ -38,11 +38,18 @@ CONF
 
 # start_private_session_bus DIR
 # Starts a session dbus-daemon at DIR/session-bus and exports DBUS_SESSION_BUS_ADDRESS,
-# so that nothing autolaunches a session bus that outlives the test.
+# so that nothing autolaunches a session bus that outlives the test. Its configuration
+# lists no service directories: nothing is started on the bus behind the test's back
+# (a desktop's settings daemon or accessibility bus, say), only what the test starts.
 start_private_session_bus() {
     local dir=$1 pid
-    pid=$(dbus-daemon --session --address="unix:path=$dir/session-bus" --fork \
-        --print-pid=1 --nopidfile) || { echo "private_bus.sh: session bus did not start" >&2; return 1; }
+    cat >"$dir/session-bus.conf" <<CONF
+<busconfig><type>session</type><listen>unix:path=$dir/session-bus</listen>
+<auth>EXTERNAL</auth><policy context="default"><allow send_destination="*" eavesdrop="true"/>
+<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>
+CONF
+    pid=$(dbus-daemon --config-file="$dir/session-bus.conf" --fork --print-pid=1 --nopidfile) ||
+        { echo "private_bus.sh: session bus did not start" >&2; return 1; }
     PRIVATE_BUS_STARTED_PIDS+=("$pid")
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/session-bus"
 }

@@ -1,0 +1,218 @@
+#include "form_handlers.h"
+
+#include "ini_file.h"
+#include "schedule.h"
+#include "whole_number.h"
+
+#include <algorithm>
+#include <utility>
+
+std::int32_t TargetSeconds = 0;
+std::int32_t RemainingSeconds = 0;
+
+namespace nocturo {
+
+namespace {
+
+constexpr auto kSection = "Settings";
+// "Spegni il PC" (0) and "Riavvia il PC" (1).
+constexpr int kPowerActionCount = 2;
+
+} // namespace
+
+std::int16_t spinPositionFor(int value, SpinRange range)
+{
+    const auto narrowed = static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+    return static_cast<std::int16_t>(std::clamp<int>(narrowed, range.min, range.max));
+}
+
+FormHandlers::FormHandlers(FormView& view, FormServices services)
+    : view_(view), services_(std::move(services))
+{
+}
+
+// --- Settings ---------------------------------------------------------------
+
+void FormHandlers::FormCreate()
+{
+    // A bad time value ends the load where it stands: later keys keep the form's
+    // values and the auto-start is not armed.
+    const IniFile ini(services_.settingsPath);
+    view_.setSpinPosition(TimeField::Hours, strToInt(ini.readString(kSection, "HH", "0")));
+    view_.setSpinPosition(TimeField::Minutes, strToInt(ini.readString(kSection, "mm", "0")));
+    view_.setSpinPosition(TimeField::Seconds, strToInt(ini.readString(kSection, "ss", "0")));
+    view_.setChecked(FormControl::RadioButton2, ini.readBool(kSection, "Countdown", false));
+    // Runs CheckBox1Click when it ticks the box; the auto-start is armed only after it.
+    view_.setChecked(FormControl::CheckBox1, ini.readBool(kSection, "AutoCountdown", false));
+    const std::int32_t mode = ini.readInteger(kSection, "mode", 0);
+    if (mode != view_.comboIndex())
+        view_.setComboIndex(mode >= 0 && mode < kPowerActionCount ? mode : -1);
+    if (view_.isChecked(FormControl::CheckBox1))
+        view_.enableTimer(FormTimer::Timer3, true);
+}
+
+void FormHandlers::SpeedButton1Click()
+{
+    // One key at a time; the first failed write ends the save.
+    IniFile ini(services_.settingsPath);
+    ini.writeBool(kSection, "Countdown", view_.isChecked(FormControl::RadioButton2));
+    ini.writeBool(kSection, "AutoCountdown", view_.isChecked(FormControl::CheckBox1));
+    ini.writeString(kSection, "HH", view_.fieldText(TimeField::Hours));
+    ini.writeString(kSection, "mm", view_.fieldText(TimeField::Minutes));
+    ini.writeString(kSection, "ss", view_.fieldText(TimeField::Seconds));
+    ini.writeInteger(kSection, "mode", view_.comboIndex());
+}
+
+// --- Schedule ---------------------------------------------------------------
+
+void FormHandlers::BitBtn1Click()
+{
+    // The clock is read before the timers start, so that no tick can come before
+    // the reading it is measured from.
+    const ClockReading now = services_.clock->now();
+    view_.enableTimer(FormTimer::Timer1, view_.isChecked(FormControl::RadioButton1));
+    view_.enableTimer(FormTimer::Timer2, view_.isChecked(FormControl::RadioButton2));
+    const schedule::Armed armed = schedule::arm(readTimeFields(), now);
+    TargetSeconds = armed.targetSeconds;
+    view_.enableControl(FormControl::BitBtn1, false);
+    view_.enableControl(FormControl::RadioButton1, false);
+    view_.enableControl(FormControl::RadioButton2, false);
+    if (view_.isChecked(FormControl::RadioButton2)) {
+        for (auto upDown : {FormControl::UpDown1, FormControl::UpDown2, FormControl::UpDown3})
+            view_.enableControl(upDown, false);
+    }
+    RemainingSeconds = armed.remainingSeconds;
+    countdownDeadlineMs_ = armed.deadlineMs;
+    previousClockReading_ = now;
+    view_.hideForm();
+}
+
+void FormHandlers::Timer1Timer()
+{
+    const ClockReading now = services_.clock->now();
+    // The fields are read afresh at every tick: in clock mode they stay unlocked.
+    const bool due = schedule::clockDue(readTimeFields(), now, previousClockReading_);
+    previousClockReading_ = now;
+    if (due) {
+        view_.setCaption("Shutdown");
+        runShutdownRequest();
+        view_.enableTimer(FormTimer::Timer1, false);
+    } else {
+        setCaptionToTime(now.local);
+    }
+}
+
+void FormHandlers::Timer2Timer()
+{
+    const ClockReading now = services_.clock->now();
+    const schedule::CountdownStep step =
+        schedule::countdownStep(countdownDeadlineMs_, now.elapsedMs);
+    RemainingSeconds = step.remainingSeconds;
+    if (!step.due) {
+        view_.setSpinPosition(TimeField::Hours, step.hours);
+        view_.setSpinPosition(TimeField::Minutes, step.minutes);
+        view_.setSpinPosition(TimeField::Seconds, step.seconds);
+        setCaptionToTime(now.local);
+    } else {
+        // Hours and minutes keep what the last display showed.
+        view_.setSpinPosition(TimeField::Seconds, 0);
+        view_.enableTimer(FormTimer::Timer2, false);
+        view_.setCaption("Shutdown");
+        runShutdownRequest();
+    }
+}
+
+void FormHandlers::Timer3Timer()
+{
+    // Should Start fail, the auto-start stays armed and tries again an interval later.
+    BitBtn1Click();
+    view_.enableTimer(FormTimer::Timer3, false);
+}
+
+void FormHandlers::CheckBox1Click()
+{
+    // Any change of the box while the auto-start is pending cancels it.
+    view_.enableTimer(FormTimer::Timer3, false);
+}
+
+// Hours, minutes and seconds, in this order, by the whole-number syntax.
+schedule::TimeFields FormHandlers::readTimeFields() const
+{
+    schedule::TimeFields fields;
+    fields.hours = strToInt(view_.fieldText(TimeField::Hours));
+    fields.minutes = strToInt(view_.fieldText(TimeField::Minutes));
+    fields.seconds = strToInt(view_.fieldText(TimeField::Seconds));
+    return fields;
+}
+
+void FormHandlers::runShutdownRequest()
+{
+    // The action is the one selected now, not when the schedule was armed.
+    services_.requestShutdown(view_.comboIndex());
+}
+
+void FormHandlers::setCaptionToTime(const TimeOfDay& time)
+{
+    view_.setCaption("System Time: " + view_.timeText(time));
+}
+
+// --- Time fields ------------------------------------------------------------
+
+void FormHandlers::Edit1Change()
+{
+    applyWrapRule(TimeField::Hours);
+}
+
+void FormHandlers::Edit2Change()
+{
+    applyWrapRule(TimeField::Minutes);
+}
+
+void FormHandlers::Edit3Change()
+{
+    applyWrapRule(TimeField::Seconds);
+}
+
+// -1 becomes the top value, the wrap value becomes 0. Each set runs this again,
+// nested, and then changes nothing.
+void FormHandlers::applyWrapRule(TimeField field)
+{
+    const int wrapValue = spinRange(field).max;
+    if (view_.spinPosition(field) == -1)
+        view_.setSpinPosition(field, wrapValue - 1);
+    if (view_.spinPosition(field) == wrapValue)
+        view_.setSpinPosition(field, 0);
+}
+
+// --- Notification area ------------------------------------------------------
+
+void FormHandlers::Restore()
+{
+    if (view_.isApplicationMinimized())
+        view_.unminimizeApplication();
+    view_.showApplication();
+    TrayIcon1Restore();
+}
+
+void FormHandlers::Minimize()
+{
+    view_.minimizeApplication();
+    view_.hideApplication();
+}
+
+void FormHandlers::TrayIcon1Restore()
+{
+    view_.showForm();
+}
+
+void FormHandlers::Esci1Click()
+{
+    Restore();
+}
+
+void FormHandlers::Esci2Click()
+{
+    view_.closeForm();
+}
+
+} // namespace nocturo

@@ -1,0 +1,85 @@
+#pragma once
+// The main window's behaviour, once for every front end: the settings load and save,
+// the schedule (Start, the three timers, the auto-start and its cancel), the wrap rule
+// of the time fields, and the way back from the notification area. Each front end
+// composes the controls, implements FormView and turns its events into these handlers.
+
+#include "clock.h"
+#include "errors.h"
+#include "form_view.h"
+#include "schedule.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+// The schedule's state that no control holds, one of each per process: the
+// countdown's target in seconds from the midnight before Start, and the seconds left.
+extern std::int32_t TargetSeconds;
+extern std::int32_t RemainingSeconds;
+
+namespace nocturo {
+
+// What the behaviour takes from the system, so that tests can put fakes in its place.
+struct FormServices {
+    const Clock* clock = nullptr;
+    // Switches the computer off (power action 0) or restarts it (any other value).
+    std::function<void(int powerAction)> requestShutdown;
+    std::filesystem::path settingsPath;
+};
+
+class FormHandlers {
+public:
+    FormHandlers(FormView& view, FormServices services);
+
+    // Settings: loaded once at creation, saved by the Save button.
+    void FormCreate();
+    void SpeedButton1Click();
+
+    // Schedule.
+    void BitBtn1Click();
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void CheckBox1Click();
+
+    // Wrap rule of the three time fields.
+    void Edit1Change();
+    void Edit2Change();
+    void Edit3Change();
+
+    // Notification area: the icon's double click and "&Apri" run Restore, "&Chiudi"
+    // closes; the user's minimise command runs Minimize.
+    void Restore();
+    void Minimize();
+    void TrayIcon1Restore();
+    void Esci1Click();
+    void Esci2Click();
+
+private:
+    void applyWrapRule(TimeField field);
+    [[nodiscard]] schedule::TimeFields readTimeFields() const;
+    void runShutdownRequest();
+    void setCaptionToTime(const TimeOfDay& time);
+
+    FormView& view_;
+    FormServices services_;
+    // The countdown runs on the elapsed clock: due at this reading.
+    std::int64_t countdownDeadlineMs_ = 0;
+    // Clock mode also fires when the wall clock jumped over the set second.
+    std::optional<ClockReading> previousClockReading_;
+};
+
+// Runs one handler inside the error trap: an Exception ends it and is shown in the
+// error box; what it did before stays done and the program goes on.
+template <class Handler> void runTrapped(FormView& view, Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const Exception& error) {
+        view.showError(errorDisplayText(error.what()));
+    }
+}
+
+} // namespace nocturo

@@ -1,0 +1,760 @@
+// The window's behaviour against a fake window that keeps the controls' state the way
+// both front ends do: a set spin position rewrites its field and runs the field's
+// change handler nested, a change of the check box runs CheckBox1Click, the radio
+// buttons are exclusive, and enabling a running timer keeps its interval.
+
+#include "form_handlers.h"
+#include "temp_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace nocturo;
+using nocturo::testing::readBytes;
+using nocturo::testing::TempDirectory;
+using nocturo::testing::writeBytes;
+
+class FakeClock : public Clock {
+public:
+    ClockReading reading{{12, 0, 0}, 5'000'000};
+    [[nodiscard]] ClockReading now() const override { return reading; }
+
+    void set(int hour, int minute, int second) { reading.local = {hour, minute, second}; }
+    // Real time passes: the wall clock and the elapsed clock move together.
+    void advanceSeconds(int seconds)
+    {
+        reading.elapsedMs += std::int64_t{seconds} * 1000;
+        const int total = (reading.local.hour * 3600 + reading.local.minute * 60 +
+                           reading.local.second + seconds) %
+                          86400;
+        reading.local = {total / 3600, total / 60 % 60, total % 60};
+    }
+};
+
+struct FakeTimer {
+    bool enabled = false;
+    int intervalsStarted = 0;
+};
+
+class FakeFormView : public FormView {
+public:
+    FormHandlers* handlers = nullptr;
+
+    std::array<int, 3> positions{0, 0, 0};
+    std::array<std::string, 3> texts{"0", "0", "0"};
+    std::array<int, 3> changeHandlerRuns{0, 0, 0};
+    bool radio1 = true;
+    bool radio2 = false;
+    bool checkBox = false;
+    int checkBoxClicks = 0;
+    int combo = -1;
+    std::map<FormControl, bool> disabled;
+    std::map<FormTimer, FakeTimer> timers;
+    std::string caption = "Nocturo rel. 1.3";
+    bool shown = true;
+    bool minimized = false;
+    bool closed = false;
+    std::vector<std::string> errors;
+    // The window operations of the notification area, in the order they ran.
+    std::vector<std::string> windowSteps;
+
+    [[nodiscard]] int position(TimeField field) const { return positions.at(index(field)); }
+    [[nodiscard]] bool isEnabled(FormControl control) const
+    {
+        return !disabled.contains(control) || !disabled.at(control);
+    }
+    [[nodiscard]] bool timerEnabled(FormTimer timer) const
+    {
+        return timers.contains(timer) && timers.at(timer).enabled;
+    }
+    [[nodiscard]] int intervalsStarted(FormTimer timer) const
+    {
+        return timers.contains(timer) ? timers.at(timer).intervalsStarted : 0;
+    }
+
+    [[nodiscard]] std::string fieldText(TimeField field) const override
+    {
+        return texts.at(index(field));
+    }
+    [[nodiscard]] int spinPosition(TimeField field) const override { return position(field); }
+    void setSpinPosition(TimeField field, int value) override
+    {
+        const std::size_t i = index(field);
+        const int next = spinPositionFor(value, spinRange(field));
+        if (next == positions.at(i))
+            return;
+        positions.at(i) = next;
+        texts.at(i) = std::to_string(next);
+        ++changeHandlerRuns.at(i);
+        switch (field) {
+        case TimeField::Hours:
+            handlers->Edit1Change();
+            break;
+        case TimeField::Minutes:
+            handlers->Edit2Change();
+            break;
+        case TimeField::Seconds:
+            handlers->Edit3Change();
+            break;
+        }
+    }
+    [[nodiscard]] bool isChecked(FormControl control) const override
+    {
+        switch (control) {
+        case FormControl::RadioButton1:
+            return radio1;
+        case FormControl::RadioButton2:
+            return radio2;
+        case FormControl::CheckBox1:
+            return checkBox;
+        default:
+            return false;
+        }
+    }
+    void setChecked(FormControl control, bool checked) override
+    {
+        if (control == FormControl::CheckBox1) {
+            if (checked == checkBox)
+                return;
+            checkBox = checked;
+            ++checkBoxClicks;
+            handlers->CheckBox1Click();
+        } else if (checked) {
+            radio1 = control == FormControl::RadioButton1;
+            radio2 = control == FormControl::RadioButton2;
+        }
+    }
+    [[nodiscard]] int comboIndex() const override { return combo; }
+    void setComboIndex(int value) override { combo = value; }
+    void enableControl(FormControl control, bool enabled) override { disabled[control] = !enabled; }
+    void enableTimer(FormTimer timer, bool enabled) override
+    {
+        FakeTimer& fake = timers[timer];
+        if (enabled && !fake.enabled)
+            ++fake.intervalsStarted;
+        fake.enabled = enabled;
+    }
+    void setCaption(const std::string& text) override { caption = text; }
+    [[nodiscard]] std::string timeText(const TimeOfDay& time) const override
+    {
+        return std::to_string(time.hour) + "." + twoDigits(time.minute) + "." +
+               twoDigits(time.second);
+    }
+    void hideForm() override { shown = false; }
+    void showForm() override
+    {
+        windowSteps.emplace_back("showForm");
+        shown = true;
+    }
+    void closeForm() override { closed = true; }
+    [[nodiscard]] bool isApplicationMinimized() const override { return minimized; }
+    void unminimizeApplication() override
+    {
+        windowSteps.emplace_back("unminimizeApplication");
+        minimized = false;
+    }
+    void showApplication() override { windowSteps.emplace_back("showApplication"); }
+    void minimizeApplication() override
+    {
+        windowSteps.emplace_back("minimizeApplication");
+        minimized = true;
+    }
+    void hideApplication() override { windowSteps.emplace_back("hideApplication"); }
+    void showError(const std::string& text) override { errors.push_back(text); }
+
+private:
+    static std::size_t index(TimeField field) { return static_cast<std::size_t>(field); }
+    static std::string twoDigits(int value)
+    {
+        return (value < 10 ? "0" : "") + std::to_string(value);
+    }
+};
+
+// A window as start-up leaves it: composed with the form's values, settings not yet
+// loaded, its settings file in a fresh directory.
+class FormHandlersTest : public ::testing::Test {
+protected:
+    TempDirectory dir;
+    FakeClock clock;
+    FakeFormView view;
+    std::vector<int> requests;
+    FormHandlers handlers{view,
+                          FormServices{
+                              .clock = &clock,
+                              .requestShutdown = [this](int action) { requests.push_back(action); },
+                              .settingsPath = dir.path() / "nocturo.INI",
+                          }};
+
+    FormHandlersTest() { view.handlers = &handlers; }
+
+    [[nodiscard]] std::filesystem::path settingsPath() const { return dir.path() / "nocturo.INI"; }
+
+    // Runs a handler as the front ends do: inside the error trap.
+    template <class Handler> void run(Handler handler)
+    {
+        runTrapped(view, [&] { (handlers.*handler)(); });
+    }
+
+    void load(const std::string& content)
+    {
+        writeBytes(settingsPath(), content);
+        run(&FormHandlers::FormCreate);
+    }
+
+    void setFields(int hours, int minutes, int seconds)
+    {
+        view.setSpinPosition(TimeField::Hours, hours);
+        view.setSpinPosition(TimeField::Minutes, minutes);
+        view.setSpinPosition(TimeField::Seconds, seconds);
+    }
+
+    void selectCountdown() { view.setChecked(FormControl::RadioButton2, true); }
+
+    // One tick of the armed mode's timer, a second of real time after the last one.
+    void tick()
+    {
+        clock.advanceSeconds(1);
+        if (view.timerEnabled(FormTimer::Timer1))
+            run(&FormHandlers::Timer1Timer);
+        else if (view.timerEnabled(FormTimer::Timer2))
+            run(&FormHandlers::Timer2Timer);
+    }
+
+    [[nodiscard]] std::array<int, 3> fields() const
+    {
+        return {view.position(TimeField::Hours), view.position(TimeField::Minutes),
+                view.position(TimeField::Seconds)};
+    }
+};
+
+// ----- Loading the settings ----------------------------------------------------------
+
+struct LoadCase {
+    const char* name;
+    std::optional<std::string> file; // nullopt: no settings file
+    std::array<int, 3> fields;
+    bool countdown;
+    bool autoStart;
+    int powerAction;
+    std::optional<std::string> error;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Load : public FormHandlersTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(Load, AppliesEveryKeyAndStopsAtTheFirstBadTimeValue)
+{
+    const LoadCase& c = GetParam();
+    if (c.file)
+        writeBytes(settingsPath(), *c.file);
+    run(&FormHandlers::FormCreate);
+
+    EXPECT_EQ(fields(), c.fields);
+    EXPECT_EQ(view.radio2, c.countdown);
+    EXPECT_EQ(view.radio1, !c.countdown);
+    EXPECT_EQ(view.checkBox, c.autoStart);
+    EXPECT_EQ(view.timerEnabled(FormTimer::Timer3), c.autoStart);
+    EXPECT_EQ(view.combo, c.powerAction);
+    EXPECT_EQ(view.errors,
+              c.error ? std::vector<std::string>{*c.error} : std::vector<std::string>{});
+    EXPECT_EQ(std::filesystem::exists(settingsPath()), c.file.has_value())
+        << "the load never creates the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormHandlers, Load,
+    ::testing::Values(
+        LoadCase{"no_file", std::nullopt, {0, 0, 0}, false, false, 0, std::nullopt},
+        LoadCase{"every_key",
+                 "[Settings]\nCountdown=1\nAutoCountdown=1\nHH=1\nmm=2\nss=3\nmode=1\n",
+                 {1, 2, 3},
+                 true,
+                 true,
+                 1,
+                 std::nullopt},
+        LoadCase{"bad_hours_end_the_load",
+                 "[Settings]\nCountdown=1\nAutoCountdown=1\nHH=abc\nmm=2\nss=3\nmode=1\n",
+                 {0, 0, 0},
+                 false,
+                 false,
+                 -1,
+                 "'abc' is not a valid integer value."},
+        LoadCase{"bad_seconds_keep_hours_and_minutes",
+                 "[Settings]\nHH=4\nmm=5\nss=7a\nmode=1\n",
+                 {4, 5, 0},
+                 false,
+                 false,
+                 -1,
+                 "'7a' is not a valid integer value."},
+        LoadCase{"empty_hours_fail",
+                 "[Settings]\nHH=\n",
+                 {0, 0, 0},
+                 false,
+                 false,
+                 -1,
+                 "'' is not a valid integer value."},
+        LoadCase{"signed_hex_fails",
+                 "[Settings]\nHH=-$7\n",
+                 {0, 0, 0},
+                 false,
+                 false,
+                 -1,
+                 "'-$7' is not a valid integer value."},
+        LoadCase{"hex_forms",
+                 "[Settings]\nHH=$A\nmm=0xA\nss=xA\n",
+                 {10, 10, 10},
+                 false,
+                 false,
+                 0,
+                 std::nullopt},
+        LoadCase{"sign_leading_zeros_and_spaces",
+                 "[Settings]\nHH=+7\nmm=007\nss=\"  7\"\n",
+                 {7, 7, 7},
+                 false,
+                 false,
+                 0,
+                 std::nullopt},
+        LoadCase{"wrap_values_show_zero",
+                 "[Settings]\nHH=24\nmm=60\nss=60\n",
+                 {0, 0, 0},
+                 false,
+                 false,
+                 0,
+                 std::nullopt},
+        LoadCase{"minus_one_shows_the_top_value",
+                 "[Settings]\nHH=-1\nmm=-1\nss=-1\n",
+                 {23, 59, 59},
+                 false,
+                 false,
+                 0,
+                 std::nullopt},
+        LoadCase{"hours_keep_their_low_sixteen_bits",
+                 "[Settings]\nHH=65547\n",
+                 {11, 0, 0},
+                 false,
+                 false,
+                 0,
+                 std::nullopt},
+        LoadCase{"out_of_range_takes_the_nearest_end",
+                 "[Settings]\nHH=100\nmm=-5\n",
+                 {0, 59, 0},
+                 false,
+                 false,
+                 0,
+                 std::nullopt},
+        LoadCase{"flags_true_for_any_nonzero_number",
+                 "[Settings]\nCountdown=0x10\nAutoCountdown=-1\n",
+                 {0, 0, 0},
+                 true,
+                 true,
+                 0,
+                 std::nullopt},
+        LoadCase{"flags_false_for_words",
+                 "[Settings]\nCountdown=yes\nAutoCountdown=true\n",
+                 {0, 0, 0},
+                 false,
+                 false,
+                 0,
+                 std::nullopt},
+        LoadCase{"mode_no_number_selects_switch_off",
+                 "[Settings]\nmode=abc\n",
+                 {0, 0, 0},
+                 false,
+                 false,
+                 0,
+                 std::nullopt},
+        LoadCase{"mode_minus_one_selects_nothing",
+                 "[Settings]\nmode=-1\n",
+                 {0, 0, 0},
+                 false,
+                 false,
+                 -1,
+                 std::nullopt},
+        LoadCase{"mode_out_of_the_list_selects_nothing",
+                 "[Settings]\nmode=7\n",
+                 {0, 0, 0},
+                 false,
+                 false,
+                 -1,
+                 std::nullopt}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST_F(FormHandlersTest, LoadTicksTheBoxBeforeItArmsTheAutoStart)
+{
+    load("[Settings]\nAutoCountdown=1\n");
+    EXPECT_EQ(view.checkBoxClicks, 1) << "ticking the box runs its click handler";
+    EXPECT_TRUE(view.timerEnabled(FormTimer::Timer3)) << "and that does not cancel the auto-start";
+}
+
+// ----- Saving the settings -----------------------------------------------------------
+
+TEST_F(FormHandlersTest, FirstSaveWritesTheSixKeysInOrder)
+{
+    run(&FormHandlers::FormCreate);
+    run(&FormHandlers::SpeedButton1Click);
+    const std::string nl = nocturo::testing::kNewFileLineEnd;
+    EXPECT_EQ(readBytes(settingsPath()), "[Settings]" + nl + "Countdown=0" + nl +
+                                             "AutoCountdown=0" + nl + "HH=0" + nl + "mm=0" + nl +
+                                             "ss=0" + nl + "mode=0" + nl);
+    EXPECT_TRUE(view.errors.empty());
+}
+
+TEST_F(FormHandlersTest, SaveThenLoadGivesTheSameChoices)
+{
+    setFields(23, 59, 1);
+    selectCountdown();
+    view.setChecked(FormControl::CheckBox1, true);
+    view.combo = -1;
+    run(&FormHandlers::SpeedButton1Click);
+
+    FakeFormView fresh;
+    FormHandlers freshHandlers(fresh, FormServices{.clock = &clock,
+                                                   .requestShutdown = [](int) {},
+                                                   .settingsPath = settingsPath()});
+    fresh.handlers = &freshHandlers;
+    freshHandlers.FormCreate();
+    EXPECT_EQ(fresh.positions, (std::array<int, 3>{23, 59, 1}));
+    EXPECT_TRUE(fresh.radio2);
+    EXPECT_TRUE(fresh.checkBox);
+    EXPECT_EQ(fresh.combo, -1);
+}
+
+TEST_F(FormHandlersTest, SaveDuringACountdownStoresTheTimeLeft)
+{
+    setFields(0, 1, 0);
+    selectCountdown();
+    run(&FormHandlers::BitBtn1Click);
+    for (int i = 0; i < 5; ++i)
+        tick();
+    run(&FormHandlers::SpeedButton1Click);
+    const std::string saved = readBytes(settingsPath());
+    EXPECT_NE(saved.find("Countdown=1"), std::string::npos);
+    EXPECT_NE(saved.find("mm=0"), std::string::npos);
+    EXPECT_NE(saved.find("ss=55"), std::string::npos);
+}
+
+TEST_F(FormHandlersTest, FailedSaveShowsTheErrorAndWritesNothingElse)
+{
+    std::filesystem::create_directory(settingsPath()); // a directory in the file's place
+    run(&FormHandlers::SpeedButton1Click);
+    EXPECT_EQ(view.errors,
+              std::vector<std::string>{"Unable to write to " + settingsPath().string() + "."});
+    EXPECT_TRUE(std::filesystem::is_directory(settingsPath()));
+    EXPECT_TRUE(view.shown);
+    EXPECT_FALSE(view.timerEnabled(FormTimer::Timer1));
+}
+
+// ----- Start ---------------------------------------------------------------------------
+
+struct StartCase {
+    const char* name;
+    bool countdown;
+    TimeOfDay startTime;
+    std::array<int, 3> fields;
+    std::int32_t targetSeconds;
+    std::int32_t remainingSeconds;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Start : public FormHandlersTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(Start, ArmsTheModeLocksTheControlsAndHides)
+{
+    const StartCase& c = GetParam();
+    if (c.countdown)
+        selectCountdown();
+    setFields(c.fields[0], c.fields[1], c.fields[2]);
+    clock.set(c.startTime.hour, c.startTime.minute, c.startTime.second);
+    run(&FormHandlers::BitBtn1Click);
+
+    EXPECT_EQ(view.timerEnabled(FormTimer::Timer1), !c.countdown);
+    EXPECT_EQ(view.timerEnabled(FormTimer::Timer2), c.countdown);
+    EXPECT_EQ(TargetSeconds, c.targetSeconds);
+    EXPECT_EQ(RemainingSeconds, c.remainingSeconds);
+    for (auto control :
+         {FormControl::BitBtn1, FormControl::RadioButton1, FormControl::RadioButton2})
+        EXPECT_FALSE(view.isEnabled(control));
+    for (auto control : {FormControl::UpDown1, FormControl::UpDown2, FormControl::UpDown3})
+        EXPECT_EQ(view.isEnabled(control), !c.countdown)
+            << "spin controls lock in countdown mode only";
+    EXPECT_TRUE(view.isEnabled(FormControl::CheckBox1));
+    EXPECT_FALSE(view.shown);
+    EXPECT_EQ(view.caption, "Nocturo rel. 1.3") << "Start leaves the caption alone";
+    EXPECT_TRUE(requests.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormHandlers, Start,
+    ::testing::Values(
+        StartCase{"clock_mode", false, {10, 30, 40}, {10, 30, 20}, 37820 + 37840, 37820},
+        StartCase{"countdown_half_an_hour", true, {23, 59, 50}, {0, 30, 0}, 1800 + 86390, 1800},
+        StartCase{"countdown_of_nothing", true, {0, 0, 1}, {0, 0, 0}, 1, 0}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// ----- Ticks ---------------------------------------------------------------------------
+
+TEST_F(FormHandlersTest, ClockModeShowsTheTimeUntilTheSetSecondThenFires)
+{
+    setFields(10, 30, 20);
+    clock.set(10, 30, 17);
+    view.combo = 0;
+    run(&FormHandlers::BitBtn1Click);
+
+    tick(); // 10:30:18
+    EXPECT_EQ(view.caption, "System Time: 10.30.18");
+    view.combo = 1; // the action selected at the firing counts
+    tick();         // 10:30:19
+    EXPECT_TRUE(requests.empty());
+    tick(); // 10:30:20
+    EXPECT_EQ(view.caption, "Shutdown");
+    EXPECT_EQ(requests, std::vector<int>{1});
+    EXPECT_FALSE(view.timerEnabled(FormTimer::Timer1));
+}
+
+TEST_F(FormHandlersTest, ClockModeTakesFieldsChangedWhileArmed)
+{
+    setFields(10, 31, 0);
+    clock.set(10, 30, 58);
+    run(&FormHandlers::BitBtn1Click);
+    view.setSpinPosition(TimeField::Minutes, 30); // reopened from the tray and changed
+    tick();
+    EXPECT_EQ(requests, std::vector<int>{-1}) << "no entry selected restarts";
+}
+
+TEST_F(FormHandlersTest, CountdownShowsTheTimeLeftThenFiresWithSecondsAtZero)
+{
+    selectCountdown();
+    setFields(0, 1, 2);
+    clock.set(23, 59, 30);
+    view.combo = 0;
+    run(&FormHandlers::BitBtn1Click);
+
+    tick();
+    EXPECT_EQ(fields(), (std::array<int, 3>{0, 1, 1}));
+    EXPECT_EQ(RemainingSeconds, 61);
+    EXPECT_EQ(view.caption, "System Time: 23.59.31");
+    for (int i = 0; i < 60; ++i)
+        tick();
+    EXPECT_EQ(fields(), (std::array<int, 3>{0, 0, 1}));
+    EXPECT_EQ(view.caption, "System Time: 0.00.31") << "across midnight";
+    EXPECT_TRUE(requests.empty());
+
+    tick();
+    EXPECT_EQ(fields(), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(view.caption, "Shutdown");
+    EXPECT_EQ(requests, std::vector<int>{0});
+    EXPECT_FALSE(view.timerEnabled(FormTimer::Timer2));
+    EXPECT_LE(RemainingSeconds, 0);
+}
+
+TEST_F(FormHandlersTest, CountdownFiresOnceItsTimeHasPassedWhateverTheWallClockDid)
+{
+    selectCountdown();
+    setFields(0, 0, 30);
+    run(&FormHandlers::BitBtn1Click);
+    clock.set(3, 0, 0); // the wall clock set back, and forward again: only elapsed time counts
+    clock.reading.elapsedMs += 29'000;
+    run(&FormHandlers::Timer2Timer);
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(fields(), (std::array<int, 3>{0, 0, 1}));
+    clock.reading.elapsedMs += 1'000;
+    run(&FormHandlers::Timer2Timer);
+    EXPECT_EQ(requests.size(), 1U);
+}
+
+TEST_F(FormHandlersTest, FiringUsesTheActionSelectedAtThatMoment)
+{
+    struct Case {
+        int atStart;
+        int atFiring;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{0, -1}, Case{1, 0}}) {
+        requests.clear();
+        view.combo = c.atStart;
+        selectCountdown();
+        run(&FormHandlers::BitBtn1Click);
+        view.combo = c.atFiring;
+        tick(); // a countdown of 0:0:0 fires at the first tick
+        EXPECT_EQ(requests, std::vector<int>{c.atFiring}) << "selected at Start: " << c.atStart;
+    }
+}
+
+// ----- Auto-start ----------------------------------------------------------------------
+
+TEST_F(FormHandlersTest, AutoStartArmsTheSelectedModeAndEndsItself)
+{
+    load("[Settings]\nAutoCountdown=1\nHH=10\nmm=30\nss=20\n");
+    run(&FormHandlers::Timer3Timer);
+    EXPECT_FALSE(view.timerEnabled(FormTimer::Timer3));
+    EXPECT_TRUE(view.timerEnabled(FormTimer::Timer1)) << "clock mode, as the settings select";
+    EXPECT_FALSE(view.shown);
+}
+
+TEST_F(FormHandlersTest, AnyClickOnTheBoxCancelsAPendingAutoStart)
+{
+    for (bool tickedAgain : {false, true}) {
+        FakeFormView fresh;
+        FormHandlers freshHandlers(fresh, FormServices{.clock = &clock,
+                                                       .requestShutdown = [](int) {},
+                                                       .settingsPath = settingsPath()});
+        fresh.handlers = &freshHandlers;
+        writeBytes(settingsPath(), "[Settings]\nAutoCountdown=1\n");
+        freshHandlers.FormCreate();
+        fresh.setChecked(FormControl::CheckBox1, false);
+        if (tickedAgain)
+            fresh.setChecked(FormControl::CheckBox1, true);
+        EXPECT_FALSE(fresh.timerEnabled(FormTimer::Timer3)) << "ticked again: " << tickedAgain;
+        EXPECT_TRUE(fresh.shown);
+    }
+}
+
+TEST_F(FormHandlersTest, ManualStartDuringThePendingAutoStartIsRunAgainByIt)
+{
+    load("[Settings]\nAutoCountdown=1\nCountdown=1\nmm=1\n");
+    run(&FormHandlers::BitBtn1Click);
+    EXPECT_TRUE(view.timerEnabled(FormTimer::Timer3))
+        << "a manual Start leaves the auto-start armed";
+    tick();
+    tick();
+    run(&FormHandlers::Timer3Timer); // five seconds after the load
+    EXPECT_EQ(RemainingSeconds, 58) << "the time left that the fields show";
+    EXPECT_EQ(view.intervalsStarted(FormTimer::Timer2), 1) << "the running interval goes on";
+    EXPECT_FALSE(view.timerEnabled(FormTimer::Timer3));
+}
+
+TEST_F(FormHandlersTest, AutoStartThatFailsTriesAgainAnIntervalLater)
+{
+    load("[Settings]\nAutoCountdown=1\n");
+    view.texts[0] = "x"; // no front end writes such a text; the trap must still hold
+    run(&FormHandlers::Timer3Timer);
+    EXPECT_EQ(view.errors, std::vector<std::string>{"'x' is not a valid integer value."});
+    EXPECT_TRUE(view.timerEnabled(FormTimer::Timer3));
+    EXPECT_TRUE(view.timerEnabled(FormTimer::Timer1)) << "Start had set the timers by then";
+    EXPECT_TRUE(view.shown);
+}
+
+// ----- Time fields ---------------------------------------------------------------------
+
+struct WrapCase {
+    const char* name;
+    TimeField field;
+    int from;
+    int set;
+    int shown;
+};
+
+void PrintTo(const WrapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WrapRule : public FormHandlersTest, public ::testing::WithParamInterface<WrapCase> {};
+
+TEST_P(WrapRule, KeepsEachFieldWithinItsRange)
+{
+    const WrapCase& c = GetParam();
+    view.setSpinPosition(c.field, c.from);
+    const std::array<int, 3> before = fields();
+    view.setSpinPosition(c.field, c.set);
+    EXPECT_EQ(view.position(c.field), c.shown);
+    EXPECT_EQ(view.fieldText(c.field), std::to_string(c.shown));
+    for (auto other : {TimeField::Hours, TimeField::Minutes, TimeField::Seconds}) {
+        if (other != c.field) {
+            EXPECT_EQ(view.position(other), before.at(static_cast<std::size_t>(other)))
+                << "no carry into a neighbour";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormHandlers, WrapRule,
+    ::testing::Values(WrapCase{"hours_up_from_23", TimeField::Hours, 23, 24, 0},
+                      WrapCase{"hours_down_from_0", TimeField::Hours, 0, -1, 23},
+                      WrapCase{"hours_low_sixteen_bits", TimeField::Hours, 0, 65536 + 11, 11},
+                      WrapCase{"minutes_up_from_59", TimeField::Minutes, 59, 60, 0},
+                      WrapCase{"minutes_down_from_0", TimeField::Minutes, 0, -1, 59},
+                      WrapCase{"seconds_up_from_59", TimeField::Seconds, 59, 60, 0},
+                      WrapCase{"seconds_down_from_0", TimeField::Seconds, 0, -1, 59},
+                      WrapCase{"in_range_stays", TimeField::Seconds, 0, 42, 42}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST_F(FormHandlersTest, SettingAFieldToItsValueRunsNoHandler)
+{
+    view.setSpinPosition(TimeField::Minutes, 5);
+    const int runs = view.changeHandlerRuns[1];
+    view.setSpinPosition(TimeField::Minutes, 5);
+    EXPECT_EQ(view.changeHandlerRuns[1], runs);
+}
+
+// ----- Notification area ---------------------------------------------------------------
+
+TEST_F(FormHandlersTest, RestoreAndMinimizeRunTheirStepsInOrder)
+{
+    struct Case {
+        const char* name;
+        bool minimized;
+        void (FormHandlers::*handler)();
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"restore_minimised",
+         true,
+         &FormHandlers::Restore,
+         {"unminimizeApplication", "showApplication", "showForm"}},
+        {"restore_hidden", false, &FormHandlers::Restore, {"showApplication", "showForm"}},
+        {"apri",
+         true,
+         &FormHandlers::Esci1Click,
+         {"unminimizeApplication", "showApplication", "showForm"}},
+        {"minimise", false, &FormHandlers::Minimize, {"minimizeApplication", "hideApplication"}},
+    };
+    for (const Case& c : cases) {
+        view.windowSteps.clear();
+        view.minimized = c.minimized;
+        view.shown = false;
+        run(c.handler);
+        EXPECT_EQ(view.windowSteps, c.steps) << c.name;
+    }
+}
+
+TEST_F(FormHandlersTest, RestoreWhileArmedKeepsTheLockedControlsAndTheCaption)
+{
+    selectCountdown();
+    setFields(0, 0, 10);
+    run(&FormHandlers::BitBtn1Click);
+    tick();
+    const std::string caption = view.caption;
+    run(&FormHandlers::Esci1Click);
+    EXPECT_TRUE(view.shown);
+    EXPECT_EQ(view.caption, caption);
+    EXPECT_FALSE(view.isEnabled(FormControl::BitBtn1));
+    EXPECT_TRUE(view.timerEnabled(FormTimer::Timer2));
+}
+
+TEST_F(FormHandlersTest, ChiudiClosesWithoutARequest)
+{
+    selectCountdown();
+    run(&FormHandlers::BitBtn1Click);
+    run(&FormHandlers::Esci2Click);
+    EXPECT_TRUE(view.closed);
+    EXPECT_TRUE(requests.empty());
+}
+
+} // namespace
