@@ -82,7 +82,8 @@ uint32_t pid(const XcbReply<xcb_get_property_reply_t>& reply)
 }
 
 // Time on the CPU of all the process's threads so far (the first field of each
-// thread's schedstat, in ns); -1 when it cannot be read.
+// thread's schedstat, in ns; a thread that has already ended is not counted, Qt's
+// helper threads live on); -1 when it cannot be read.
 long long cpuNs(uint32_t pid)
 {
     if (pid == 0)
