@@ -14,10 +14,10 @@ namespace nocturo::win32 {
 // Shell_NotifyIconA or a test's stand-in for it.
 using ShellNotifyIcon = BOOL(WINAPI*)(DWORD message, PNOTIFYICONDATAA data);
 
-// The record's length in the shell's version-5 layout of a 32-bit build (tip of 128
-// characters). A 64-bit shell knows no record of this length and reads the leading
-// version-1 fields, which hold everything the icon sets.
-inline constexpr DWORD kTrayRecordSize = 488;
+// The record's length in the shell's version-5 layout (tip of 128 characters): 488
+// bytes in a 32-bit build, 504 in a 64-bit one, whose handles are twice as wide.
+inline constexpr DWORD kTrayRecordSize = NOTIFYICONDATAA_V2_SIZE;
+static_assert(sizeof(void*) != 4 || kTrayRecordSize == 488);
 inline constexpr UINT kTrayCallbackMessage = WM_USER + 1;
 // The menu's items: "&Apri" and "&Chiudi".
 inline constexpr UINT kOpenCommand = 201;

@@ -145,7 +145,7 @@ TEST_F(Win32Window, IconIsAddedWithTheProgramsPictureThenShowsTheClock)
     EXPECT_EQ(shellCalls[1].message, static_cast<DWORD>(NIM_MODIFY));
     for (const ShellCall& call : shellCalls) {
         const NOTIFYICONDATAA& record = call.record;
-        EXPECT_EQ(record.cbSize, 488u);
+        EXPECT_EQ(record.cbSize, sizeof(void*) == 4 ? 488u : 504u);
         EXPECT_EQ(record.uFlags, 3u);
         EXPECT_EQ(record.uCallbackMessage, 1025u);
         EXPECT_EQ(record.hWnd, trayWindow());
@@ -167,7 +167,7 @@ TEST_F(Win32Window, IconIsAddedAgainWhenTheTaskbarIsCreatedAgain)
     ASSERT_EQ(shellCalls.size(), 3u);
     EXPECT_EQ(shellCalls[2].message, static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(shellCalls[2].record.hIcon, shellCalls[1].record.hIcon) << "the clock";
-    EXPECT_EQ(shellCalls[2].record.cbSize, 488u);
+    EXPECT_EQ(shellCalls[2].record.cbSize, sizeof(void*) == 4 ? 488u : 504u);
 }
 
 TEST_F(Win32Window, SessionEndAndProgramEndRemoveTheIcon)
