@@ -280,7 +280,8 @@ std::vector<FilePath> namesIn(const FilePath& folder)
     return names;
 }
 
-// Symbolic links are written as the files they are: the path is the target.
+// The path itself: links are not looked through here (making one takes a privilege
+// on Windows), so a save replaces a symbolic link with the file.
 FilePath replacementTarget(const FilePath& path)
 {
     return path;
