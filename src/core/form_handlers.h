@@ -6,11 +6,11 @@
 
 #include "clock.h"
 #include "errors.h"
+#include "file_path.h"
 #include "form_view.h"
 #include "schedule.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -26,7 +26,7 @@ struct FormServices {
     const Clock* clock = nullptr;
     // Switches the computer off (power action 0) or restarts it (any other value).
     std::function<void(int powerAction)> requestShutdown;
-    std::filesystem::path settingsPath;
+    FilePath settingsPath;
 };
 
 class FormHandlers {

@@ -7,10 +7,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <fstream>
+#include <cstdlib>
 #include <limits>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #ifdef _WIN32
@@ -26,6 +25,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -33,8 +33,6 @@
 #endif
 
 namespace nocturo {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -178,136 +176,16 @@ KeyPlace findKey(const std::vector<Line>& lines, std::string_view section, std::
     return place;
 }
 
-// ---- File access.
-
-std::string displayPath(const fs::path& path)
-{
-#ifdef _WIN32
-    const std::u8string utf8 = path.u8string();
-    return std::string(utf8.begin(), utf8.end());
-#else
-    return path.string();
-#endif
-}
-
-// The file's bytes, or nothing when there is no regular file to read.
-std::optional<std::string> readFileBytes(const fs::path& path)
-{
-    std::error_code error;
-    if (!fs::is_regular_file(path, error))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    try {
-        std::string content;
-        std::array<char, 8192> buffer{};
-        while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
-            content.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-        if (in.bad())
-            return std::nullopt;
-        return content;
-    } catch (const std::ios_base::failure&) {
-        // libstdc++ reports a read error of the system (EIO, EISDIR) by throwing.
-        return std::nullopt;
-    }
-}
-
-struct WriteFailed {};
-
-// The file that a write really changes: a symbolic link stays a link to the new file.
-fs::path replacementTarget(const fs::path& path)
-{
-    std::error_code error;
-    if (fs::is_symlink(path, error)) {
-        fs::path target = fs::weakly_canonical(path, error);
-        if (error)
-            throw WriteFailed{};
-        return target;
-    }
-    return path;
-}
-
-// The file's current content, or nothing when it does not exist. Fails when something
-// other than a regular file is in its place, or when it cannot be read (writing then
-// would lose what it holds).
-std::optional<std::string> currentContent(const fs::path& path)
-{
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (status.type() == fs::file_type::not_found)
-        return std::nullopt;
-    if (error || status.type() != fs::file_type::regular)
-        throw WriteFailed{};
-    auto content = readFileBytes(path);
-    if (!content)
-        throw WriteFailed{};
-    return content;
-}
+// ---- File access: the system's own calls, through the few primitives below.
 
 // Temporary files are named "<file>.<process id>-<serial>.tmp", beside the file.
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
-unsigned long currentProcessId()
-{
-#ifdef _WIN32
-    return static_cast<unsigned long>(_getpid());
-#else
-    return static_cast<unsigned long>(getpid());
-#endif
-}
+using PathChar = FilePath::value_type;
+using PathView = std::basic_string_view<PathChar>;
 
-// Unique in this process; a name left by an earlier process with the same id is
-// skipped by the exclusive create.
-fs::path nextTemporaryPathBeside(const fs::path& path)
-{
-    static std::atomic<unsigned> serial{0};
-    std::string suffix = ".";
-    suffix.append(std::to_string(currentProcessId())).append("-").append(std::to_string(serial++));
-    suffix.append(kTemporarySuffix);
-    fs::path temporary = path;
-    temporary += suffix;
-    return temporary;
-}
-
-// Reads the decimal number at the start of `text` as the temporary names write it:
-// digits only, no leading zero, at most nine digits. Removes it from `text`.
-template <typename Char> std::optional<unsigned long> takeNumber(std::basic_string_view<Char>& text)
-{
-    std::size_t digits = 0;
-    unsigned long number = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-        number = number * 10 + static_cast<unsigned long>(text[digits] - '0');
-        ++digits;
-    }
-    if (digits == 0 || digits > 9 || (digits > 1 && text[0] == '0'))
-        return std::nullopt;
-    text.remove_prefix(digits);
-    return number;
-}
-
-// The process id in `name` when it is one of `fileName`'s temporary names, else nothing.
-std::optional<unsigned long> temporaryNameOwner(const fs::path& name, const fs::path& fileName)
-{
-    using Char = fs::path::value_type;
-    using View = std::basic_string_view<Char>;
-    View rest = name.native();
-    const View prefix = fileName.native();
-    if (!rest.starts_with(prefix) || rest.size() <= prefix.size() || rest[prefix.size()] != '.')
-        return std::nullopt;
-    rest.remove_prefix(prefix.size() + 1);
-    const auto processId = takeNumber(rest);
-    if (!processId || *processId == 0 || rest.empty() || rest[0] != '-')
-        return std::nullopt;
-    rest.remove_prefix(1);
-    if (!takeNumber(rest) || rest.size() != kTemporarySuffix.size())
-        return std::nullopt;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] != static_cast<Char>(kTemporarySuffix[i]))
-            return std::nullopt;
-    }
-    return processId;
-}
+// What is at a path, following symbolic links. Unknown: the system could not tell.
+enum class FileType { None, Regular, Other, Unknown };
 
 // Closes a file descriptor (of the C run-time on Windows) when it goes.
 class FileDescriptor {
@@ -327,26 +205,6 @@ public:
 
 private:
     int fd_;
-};
-
-// Removes the temporary file unless the rename has taken it over.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(fs::path path) : path_(std::move(path)) {}
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile()
-    {
-        if (!path_.empty()) {
-            std::error_code ignored;
-            fs::remove(path_, ignored);
-        }
-    }
-    [[nodiscard]] const fs::path& path() const { return path_; }
-    void release() { path_.clear(); }
-
-private:
-    fs::path path_;
 };
 
 // What a new file needs from the old one to take its place unnoticed. Only a file
@@ -369,7 +227,75 @@ bool folderRefusesNewFiles(int error)
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
+struct WriteFailed {};
+
 #ifdef _WIN32
+
+// The folder part of a path, with its last separator ("" for a bare name; "C:" for a
+// name relative to a drive's current folder).
+std::size_t folderLength(const FilePath& path)
+{
+    const std::size_t separator = path.find_last_of(L"\\/");
+    if (separator != FilePath::npos)
+        return separator + 1;
+    return path.size() >= 2 && path[1] == L':' ? 2 : 0;
+}
+
+FileType fileType(const FilePath& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileType::None
+                                                                              : FileType::Unknown;
+    }
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0
+               ? FileType::Other
+               : FileType::Regular;
+}
+
+// A regular file itself, not a folder, a device or a link (a reparse point).
+bool isRegularFileNotFollowingLinks(const FilePath& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes &
+            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// The names in a folder ("" for the current one); none when it cannot be read.
+std::vector<FilePath> namesIn(const FilePath& folder)
+{
+    std::vector<FilePath> names;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const PathView name = entry.cFileName;
+        if (name != L"." && name != L"..")
+            names.emplace_back(name);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return names;
+}
+
+// The path itself: links are not looked through here (making one takes a privilege
+// on Windows), so a save replaces a symbolic link with the file.
+FilePath replacementTarget(const FilePath& path)
+{
+    return path;
+}
+
+bool removeFile(const FilePath& path)
+{
+    return DeleteFileW(path.c_str()) != 0;
+}
+
+unsigned long currentProcessId()
+{
+    return static_cast<unsigned long>(_getpid());
+}
 
 bool FileDescriptor::close()
 {
@@ -378,7 +304,27 @@ bool FileDescriptor::close()
     return closed;
 }
 
-int openNewFile(const fs::path& path)
+int openForReading(const FilePath& path)
+{
+    return _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+}
+
+bool isRegularFile(int fd)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    BY_HANDLE_FILE_INFORMATION information{};
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(handle, &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Up to `size` bytes: their count, 0 at the end of the file, -1 on an error.
+long long readSome(int fd, char* buffer, std::size_t size)
+{
+    return _read(fd, buffer, static_cast<unsigned>(size));
+}
+
+int openNewFile(const FilePath& path)
 {
     return _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
@@ -386,7 +332,7 @@ int openNewFile(const fs::path& path)
 // Opens the file for writing without changing it: fails for a read-only file. The
 // attribute is asked first: a system that maps it to permission bits (wine) lets an
 // administrator open the file anyway.
-int openExistingForWriting(const fs::path& path)
+int openExistingForWriting(const FilePath& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
@@ -436,7 +382,7 @@ std::optional<ExistingFile> describe(int fd)
 }
 
 // Gives the new file the old one's attributes (hidden, system, archive).
-bool takeOver(int, const fs::path& newFile, const ExistingFile& old)
+bool takeOver(int, const FilePath& newFile, const ExistingFile& old)
 {
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -445,7 +391,7 @@ bool takeOver(int, const fs::path& newFile, const ExistingFile& old)
                               attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL) != 0;
 }
 
-bool replaceFile(const fs::path& from, const fs::path& to)
+bool replaceFile(const FilePath& from, const FilePath& to)
 {
     return MoveFileExW(from.c_str(), to.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -467,6 +413,76 @@ bool processIsRunning(unsigned long processId)
 
 #else
 
+// The folder part of a path, with its last separator ("" for a bare name).
+std::size_t folderLength(const FilePath& path)
+{
+    const std::size_t separator = path.rfind('/');
+    return separator == FilePath::npos ? 0 : separator + 1;
+}
+
+bool isNotFound(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
+
+FileType fileType(const FilePath& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return isNotFound(errno) ? FileType::None : FileType::Unknown;
+    return S_ISREG(status.st_mode) ? FileType::Regular : FileType::Other;
+}
+
+bool isRegularFileNotFollowingLinks(const FilePath& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The names in a folder ("" for the current one); none when it cannot be read.
+std::vector<FilePath> namesIn(const FilePath& folder)
+{
+    std::vector<FilePath> names;
+    DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (directory == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(directory);
+    return names;
+}
+
+// The file that a write really changes: a symbolic link stays a link to the new file.
+// A link to nothing is replaced, as a missing file is created.
+FilePath replacementTarget(const FilePath& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return path;
+    char* const resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        if (isNotFound(errno))
+            return path;
+        throw WriteFailed{};
+    }
+    FilePath target = resolved;
+    std::free(resolved);
+    return target;
+}
+
+bool removeFile(const FilePath& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
+
+unsigned long currentProcessId()
+{
+    return static_cast<unsigned long>(getpid());
+}
+
 bool FileDescriptor::close()
 {
     const bool closed = ::close(fd_) == 0;
@@ -474,7 +490,29 @@ bool FileDescriptor::close()
     return closed;
 }
 
-int openNewFile(const fs::path& path)
+// Non-blocking: a FIFO in the file's place must not hang the program.
+int openForReading(const FilePath& path)
+{
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+bool isRegularFile(int fd)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Up to `size` bytes: their count, 0 at the end of the file, -1 on an error.
+long long readSome(int fd, char* buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, size);
+        if (count >= 0 || errno != EINTR)
+            return count;
+    }
+}
+
+int openNewFile(const FilePath& path)
 {
     return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
 }
@@ -482,7 +520,7 @@ int openNewFile(const fs::path& path)
 // Opens the file for writing without changing it: the system's own answer to whether
 // this user may write it (permission bits, immutable flag, read-only mount), which
 // rename(2) over it would not ask.
-int openExistingForWriting(const fs::path& path)
+int openExistingForWriting(const FilePath& path)
 {
     return ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
 }
@@ -531,7 +569,7 @@ std::optional<ExistingFile> describe(int fd)
 // Gives the new file the old one's owner, group and permission bits (in this order:
 // a change of owner clears the set-id bits). False when the system does not allow it,
 // as for a file of another user.
-bool takeOver(int fd, const fs::path&, const ExistingFile& old)
+bool takeOver(int fd, const FilePath&, const ExistingFile& old)
 {
     struct stat status {};
     if (::fstat(fd, &status) != 0)
@@ -542,16 +580,17 @@ bool takeOver(int fd, const fs::path&, const ExistingFile& old)
     return ::fchmod(fd, old.permissions) == 0;
 }
 
-bool replaceFile(const fs::path& from, const fs::path& to)
+bool replaceFile(const FilePath& from, const FilePath& to)
 {
     if (::rename(from.c_str(), to.c_str()) != 0)
         return false;
     // Make the rename itself durable; a directory that cannot be synced changes nothing.
-    const fs::path directory = to.has_parent_path() ? to.parent_path() : fs::path(".");
-    const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd >= 0) {
-        ::fsync(directoryFd);
-        ::close(directoryFd);
+    const FilePath folder = to.substr(0, folderLength(to));
+    const int folderFd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
     }
     return true;
 }
@@ -566,9 +605,111 @@ bool processIsRunning(unsigned long processId)
 
 #endif
 
+// The file's bytes, or nothing when there is no regular file to read.
+std::optional<std::string> readFileBytes(const FilePath& path)
+{
+    FileDescriptor file(openForReading(path));
+    if (!file || !isRegularFile(file.get()))
+        return std::nullopt;
+    std::string content;
+    std::array<char, 8192> buffer{};
+    for (;;) {
+        const long long count = readSome(file.get(), buffer.data(), buffer.size());
+        if (count < 0)
+            return std::nullopt; // a read error of the system (EIO)
+        if (count == 0)
+            return content;
+        content.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+}
+
+// The file's current content, or nothing when it does not exist. Fails when something
+// other than a regular file is in its place, or when it cannot be read (writing then
+// would lose what it holds).
+std::optional<std::string> currentContent(const FilePath& path)
+{
+    const FileType type = fileType(path);
+    if (type == FileType::None)
+        return std::nullopt;
+    if (type != FileType::Regular)
+        throw WriteFailed{};
+    auto content = readFileBytes(path);
+    if (!content)
+        throw WriteFailed{};
+    return content;
+}
+
+// Unique in this process; a name left by an earlier process with the same id is
+// skipped by the exclusive create.
+FilePath nextTemporaryPathBeside(const FilePath& path)
+{
+    static std::atomic<unsigned> serial{0};
+    std::string suffix = ".";
+    suffix.append(std::to_string(currentProcessId())).append("-").append(std::to_string(serial++));
+    suffix.append(kTemporarySuffix);
+    FilePath temporary = path;
+    temporary.append(suffix.begin(), suffix.end());
+    return temporary;
+}
+
+// Reads the decimal number at the start of `text` as the temporary names write it:
+// digits only, no leading zero, at most nine digits. Removes it from `text`.
+std::optional<unsigned long> takeNumber(PathView& text)
+{
+    std::size_t digits = 0;
+    unsigned long number = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+        number = number * 10 + static_cast<unsigned long>(text[digits] - '0');
+        ++digits;
+    }
+    if (digits == 0 || digits > 9 || (digits > 1 && text[0] == '0'))
+        return std::nullopt;
+    text.remove_prefix(digits);
+    return number;
+}
+
+// The process id in `name` when it is one of `fileName`'s temporary names, else nothing.
+std::optional<unsigned long> temporaryNameOwner(PathView name, PathView fileName)
+{
+    PathView rest = name;
+    if (!rest.starts_with(fileName) || rest.size() <= fileName.size() ||
+        rest[fileName.size()] != '.')
+        return std::nullopt;
+    rest.remove_prefix(fileName.size() + 1);
+    const auto processId = takeNumber(rest);
+    if (!processId || *processId == 0 || rest.empty() || rest[0] != '-')
+        return std::nullopt;
+    rest.remove_prefix(1);
+    if (!takeNumber(rest) || rest.size() != kTemporarySuffix.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != static_cast<PathChar>(kTemporarySuffix[i]))
+            return std::nullopt;
+    }
+    return processId;
+}
+
+// Removes the temporary file unless the rename has taken it over.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(FilePath path) : path_(std::move(path)) {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile()
+    {
+        if (!path_.empty())
+            removeFile(path_);
+    }
+    [[nodiscard]] const FilePath& path() const { return path_; }
+    void release() { path_.clear(); }
+
+private:
+    FilePath path_;
+};
+
 // The file as it is when this user may write it; fails when it exists and may not be
 // written. A rename over a read-only file would succeed, so the file itself is asked.
-std::optional<ExistingFile> writableExistingFile(const fs::path& path)
+std::optional<ExistingFile> writableExistingFile(const FilePath& path)
 {
     FileDescriptor file(openExistingForWriting(path));
     if (!file) {
@@ -588,7 +729,7 @@ enum class Replacement { Done, NotPossibleHere };
 // old file's owner and mode, and renames it over `target`, so that a crash leaves
 // either the old file or the new one. NotPossibleHere, having changed nothing, when
 // the folder takes no new file or the new file cannot stand in for the old one.
-Replacement replaceAtomically(const fs::path& target, std::string_view content,
+Replacement replaceAtomically(const FilePath& target, std::string_view content,
                               const std::optional<ExistingFile>& existing)
 {
     constexpr unsigned kAttempts = 16;
@@ -623,7 +764,7 @@ bool overwrite(int fd, std::string_view content)
 // The way that keeps the file itself: its links, owner, mode and attributes. Not
 // crash-safe: a crash while it writes can leave a mix of old and new content. On a
 // failure it puts the old content back as far as the system lets it.
-void writeInPlace(const fs::path& target, std::string_view oldContent, std::string_view content)
+void writeInPlace(const FilePath& target, std::string_view oldContent, std::string_view content)
 {
     FileDescriptor file(openExistingForWriting(target));
     if (!file)
@@ -639,26 +780,24 @@ void writeInPlace(const fs::path& target, std::string_view oldContent, std::stri
 // Removes the temporary files that earlier saves of `target` left when their process
 // ended before the rename: only names of the temporary pattern whose process is gone,
 // and only regular files. Everything else in the folder is left alone.
-void removeStaleTemporaries(const fs::path& target)
+void removeStaleTemporaries(const FilePath& target)
 {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const fs::path fileName = target.filename();
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        const auto owner = temporaryNameOwner(entry->path().filename(), fileName);
+    const FilePath folder = target.substr(0, folderLength(target));
+    const PathView fileName = PathView(target).substr(folder.size());
+    for (const FilePath& name : namesIn(folder)) {
+        const auto owner = temporaryNameOwner(name, fileName);
         if (!owner || processIsRunning(*owner))
             continue;
-        std::error_code ignored;
-        if (entry->symlink_status(ignored).type() == fs::file_type::regular)
-            fs::remove(entry->path(), ignored);
+        const FilePath entry = folder + name;
+        if (isRegularFileNotFollowingLinks(entry))
+            removeFile(entry);
     }
 }
 
 // Saves `content` as the file's new content: by a renamed temporary file when one can
 // be made beside it and take the file's place (same owner and mode, the only name of
 // its content), else into the file itself.
-void save(const fs::path& target, const std::optional<std::string>& oldContent,
+void save(const FilePath& target, const std::optional<std::string>& oldContent,
           std::string_view content)
 {
     const std::optional<ExistingFile> existing =
@@ -716,7 +855,7 @@ std::string withKeySet(std::string_view content, std::string_view section, std::
 
 } // namespace
 
-IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+IniFile::IniFile(FilePath path) : path_(std::move(path)) {}
 
 std::string IniFile::readString(std::string_view section, std::string_view key,
                                 std::string_view fallback) const
@@ -747,7 +886,7 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool fall
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
     try {
-        const fs::path target = replacementTarget(path_);
+        const FilePath target = replacementTarget(path_);
         const std::optional<std::string> oldContent = currentContent(target);
         save(target, oldContent, withKeySet(oldContent.value_or(""), section, key, value));
         removeStaleTemporaries(target);

@@ -16,8 +16,9 @@
 // A symbolic link stays a link; its target is written. Temporary files of earlier
 // saves whose process has gone are removed.
 
+#include "file_path.h"
+
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,9 @@ namespace nocturo {
 
 class IniFile {
 public:
-    explicit IniFile(std::filesystem::path path);
+    explicit IniFile(FilePath path);
 
-    [[nodiscard]] const std::filesystem::path& fileName() const { return path_; }
+    [[nodiscard]] const FilePath& fileName() const { return path_; }
 
     [[nodiscard]] std::string readString(std::string_view section, std::string_view key,
                                          std::string_view fallback) const;
@@ -44,7 +45,7 @@ public:
     void writeBool(std::string_view section, std::string_view key, bool value);
 
 private:
-    std::filesystem::path path_;
+    FilePath path_;
 };
 
 } // namespace nocturo

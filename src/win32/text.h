@@ -1,13 +1,15 @@
 #pragma once
-// The core speaks UTF-8; Windows speaks UTF-16. The two meet only here.
+// The core speaks UTF-8; Windows speaks UTF-16. The conversions are the core's own
+// (file_path.h), where the settings file's path needs them as well.
+
+#include "file_path.h"
 
 #include <string>
-#include <string_view>
 
 namespace nocturo::win32 {
 
-std::wstring widen(std::string_view utf8);
-std::string narrow(std::wstring_view wide);
+using nocturo::narrow;
+using nocturo::widen;
 
 // The running executable's full path, however long (GetModuleFileNameW).
 std::wstring executablePath();

@@ -165,6 +165,18 @@ TEST_F(IniFileTest, ADirectoryInTheFilesPlaceReadsTheFallback)
     EXPECT_EQ(IniFile(settingsPath).readString("Settings", "HH", "0"), "0");
 }
 
+#ifndef _WIN32
+// Opening a FIFO waits for a writer unless told not to: neither call may hang.
+TEST_F(IniFileTest, AFifoInTheFilesPlaceReadsTheFallbackAndRefusesTheWrite)
+{
+    ASSERT_EQ(::mkfifo(settingsPath.c_str(), 0600), 0);
+    IniFile ini(settingsPath);
+    EXPECT_EQ(ini.readString("Settings", "HH", "0"), "0");
+    EXPECT_THROW(ini.writeString("Settings", "HH", "1"), nocturo::EIniFileException);
+    EXPECT_EQ(fs::symlink_status(settingsPath).type(), fs::file_type::fifo);
+}
+#endif
+
 // ---- Writing one key.
 
 struct WriteCase {
@@ -305,6 +317,29 @@ TEST_P(IniFileUnwritable, ReportsTheFullPathAndLeavesEverythingAsItWas)
 INSTANTIATE_TEST_SUITE_P(Obstacles, IniFileUnwritable,
                          testing::Values(Obstacle::DirectoryInPlace, Obstacle::MissingDirectory,
                                          Obstacle::FileInPlaceOfDirectory));
+
+// A folder named beyond ASCII, as users' folders often are: the file is found and
+// written there, and a failure names it in UTF-8.
+TEST_F(IniFileTest, FolderNamedBeyondAsciiIsReadWrittenAndNamed)
+{
+    const fs::path folder = dir.path() / fs::path(u8"Strumenti à Niccolò");
+    fs::create_directory(folder);
+    const fs::path file = folder / "nocturo.INI";
+    IniFile(file).writeString("Settings", "HH", "7");
+    EXPECT_EQ(readBytes(file),
+              std::string("[Settings]") + kNewFileLineEnd + "HH=7" + kNewFileLineEnd);
+    EXPECT_EQ(IniFile(file).readString("Settings", "HH", "0"), "7");
+
+    const fs::path blocked = folder / u8"già.INI";
+    fs::create_directory(blocked);
+    const std::u8string utf8 = blocked.u8string();
+    try {
+        IniFile(blocked).writeString("Settings", "HH", "1");
+        FAIL() << "the write did not fail";
+    } catch (const nocturo::EIniFileException& error) {
+        EXPECT_EQ(error.message(), "Unable to write to " + std::string(utf8.begin(), utf8.end()));
+    }
+}
 
 // ---- The file system around the file: what a save may change, and what it must leave.
 
@@ -616,6 +651,27 @@ std::string symbolicLink([[maybe_unused]] CaseFolder& f, [[maybe_unused]] bool a
 #endif
 }
 
+// A link to a file that is not there, or to itself.
+std::string brokenSymbolicLink([[maybe_unused]] CaseFolder& f, [[maybe_unused]] const char* target)
+{
+#ifdef _WIN32
+    return "symbolic links need a privilege on Windows";
+#else
+    fs::create_symlink(target, f.settingsPath);
+    return {};
+#endif
+}
+
+std::string danglingSymbolicLink(CaseFolder& f)
+{
+    return brokenSymbolicLink(f, "kept/missing.INI");
+}
+
+std::string symbolicLinkLoop(CaseFolder& f)
+{
+    return brokenSymbolicLink(f, "nocturo.INI");
+}
+
 std::string relativeSymbolicLink(CaseFolder& f)
 {
     return symbolicLink(f, false);
@@ -681,6 +737,11 @@ INSTANTIATE_TEST_SUITE_P(
                        Snapshot{{"nocturo.INI", "-> {dir}/kept/real.INI"},
                                 {"kept", "<folder>"},
                                 {"kept/real.INI", kAfter}}},
+        // A link to nothing is replaced like a missing file is created; a loop is refused.
+        FileSystemCase{"DanglingSymbolicLink", danglingSymbolicLink, Who::ThisProcess, true,
+                       Snapshot{{"nocturo.INI", kAfter}}},
+        FileSystemCase{"SymbolicLinkLoop", symbolicLinkLoop, Who::ThisProcess, false,
+                       Snapshot{{"nocturo.INI", "-> nocturo.INI"}}},
         FileSystemCase{"HardLink", hardLink, Who::ThisProcess, true,
                        Snapshot{{"nocturo.INI", kAfter}, {"backup.INI", kAfter}}},
         FileSystemCase{"StaleTemporaries", staleTemporaries, Who::ThisProcess, true,
