@@ -165,7 +165,7 @@ wine_field() {
 # wine_line ANSWER SELECTOR: the first line of a probe answer that holds the field
 # SELECTOR (e.g. "id=101" or "class=TForm1").
 wine_line() {
-    grep -m 1 -F -e " $2 " <<<"$1 " || true
+    sed 's/$/ /' <<<"$1" | grep -m 1 -F -e " $2 " || true
 }
 
 # wine_expect ANSWER SELECTOR FIELD=VALUE...: the line chosen by SELECTOR holds each
@@ -173,8 +173,8 @@ wine_line() {
 wine_expect() {
     local answer=$1 selector=$2 line expected key actual
     shift 2
-    line=$(grep -m 1 -F -e " $selector " <<<"$(sed 's/$/ /' <<<"$answer")") ||
-        e2e_fail "no window with $selector in:"$'\n'"$answer"
+    line=$(wine_line "$answer" "$selector")
+    [[ -n $line ]] || e2e_fail "no window with $selector in:"$'\n'"$answer"
     for expected in "$@"; do
         key=${expected%%=*}
         actual=$(wine_field "$line" "$key") || actual='(none)'
@@ -254,4 +254,27 @@ wine_mtime_us() {
     local seconds
     seconds=$(stat -c %.6Y -- "$1")
     echo "${seconds/./}"
+}
+
+# wine_expect_table ANSWER ROW...: wine_expect for each ROW, written
+# "SELECTOR;FIELD=VALUE;FIELD=VALUE..." (a semicolon between fields: texts hold blanks).
+wine_expect_table() {
+    local answer=$1 row fields
+    shift
+    for row in "$@"; do
+        IFS=';' read -ra fields <<<"$row"
+        wine_expect "$answer" "${fields[@]}"
+    done
+}
+
+# wine_size_of RECT: "WIDTHxHEIGHT" of an X,Y,W,H field.
+wine_size_of() {
+    local w h
+    IFS=, read -r _ _ w h <<<"$1"
+    echo "${w}x$h"
+}
+
+# wine_ini_bytes FILE: the file's bytes with CR and LF shown as \r and \n, for messages.
+wine_ini_bytes() {
+    od -An -c -- "$1" | tr -s ' ' | tr -d '\n'
 }
