@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The way back through the tray icon, with real clicks on the icon that wine docks in
+# trayer: Start hides the window; a double click on the icon brings it back, with the
+# schedule's caption "System Time: ..." and Start and the locked controls disabled;
+# the minimise command sends it away again and the menu's "&Apri" restores it; the menu
+# (on the right button) and "&Chiudi" end the armed program at once, with no request
+# recorded and the icon removed.
+set -euo pipefail
+source "$(dirname -- "${BASH_SOURCE[0]}")/wine_harness.sh"
+
+wine_begin tray "$1"
+e2e_start_display
+e2e_start_tray_host
+wine_start_server
+wine_start_program "$WINE_NOCTURO_RECORDING" "$(e2e_ini Countdown=1 HH=1)"
+requests=$(dirname -- "$WINE_PROGRAM_EXE")/nocturo-requests.txt
+wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
+icon=$(wine_find_tray_icon)
+
+# open_menu_and KEY...: the right button on the icon, then KEY... once the menu shows.
+open_menu_and() {
+    xdotool mousemove --window "$icon" 8 8 mousedown 3 mouseup 3
+    wine_probe menu >/dev/null
+    e2e_screenshot menu >/dev/null
+    xdotool key --delay 80 "$@"
+}
+
+e2e_check "Start hides the window and arms the countdown"
+wine_probe click "$WINE_ID_START" >/dev/null
+wine_probe wait-hidden "$WINE_MAIN_CLASS" >/dev/null
+# Two ticks, so that the caption shows the time while the window is hidden.
+sleep 2
+
+e2e_check "a double click on the docked icon restores the window with the time in its caption"
+xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
+wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
+dump=$(wine_probe dump)
+caption=$(wine_field "$(wine_line "$dump" "class=$WINE_MAIN_CLASS")" text)
+[[ $caption =~ ^\"System\ Time:\ [^\"]*[0-9]{2}.[0-9]{2}[^\"]*\"$ ]] ||
+    e2e_fail "the caption is $caption, not \"System Time: <time>\""
+wine_expect_table "$dump" "class=$WINE_MAIN_CLASS;iconic=0" \
+    "id=$WINE_ID_START;enabled=0" "id=$WINE_ID_CLOCK_MODE;enabled=0" \
+    "id=$WINE_ID_COUNTDOWN_MODE;enabled=0" "id=$WINE_ID_HOURS;enabled=0" \
+    "id=$WINE_ID_MINUTES;enabled=0" "id=$WINE_ID_SECONDS;enabled=0" \
+    "id=$WINE_ID_HOURS_EDIT;text=\"0\"" "id=$WINE_ID_MINUTES_EDIT;text=\"59\"" \
+    "id=$WINE_ID_SAVE;enabled=1" "id=$WINE_ID_ACTION;enabled=1"
+e2e_screenshot restored >/dev/null
+
+e2e_check "the minimise command hides the window; the menu's '&Apri' brings it back"
+wine_probe minimize >/dev/null
+wine_probe wait-hidden "$WINE_MAIN_CLASS" >/dev/null
+open_menu_and Down Return
+wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
+wine_expect "$(wine_probe dump)" "class=$WINE_MAIN_CLASS" iconic=0 visible=1
+
+e2e_check "the menu's '&Chiudi' ends the armed program at once: no request, icon removed"
+open_menu_and Down Down Return
+wine_wait_program_exit 10
+((E2E_EXIT_STATUS == 0)) || e2e_fail "the program ended with status $E2E_EXIT_STATUS"
+[[ ! -e $requests ]] || e2e_fail "a request was recorded: $(cat -- "$requests")"
+wine_tray_icon_gone || e2e_fail "the tray icon is still docked after the program ended"
