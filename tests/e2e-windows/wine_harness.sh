@@ -20,7 +20,7 @@
 
 WINE_HARNESS_DIR=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../e2e/harness.sh
-source "$WINE_HARNESS_DIR/../e2e/harness.sh"
+declare -F e2e_begin_run >/dev/null || source "$WINE_HARNESS_DIR/../e2e/harness.sh"
 # shellcheck source=wine_prefix.sh
 source "$WINE_HARNESS_DIR/wine_prefix.sh"
 
@@ -112,7 +112,11 @@ wine_install_program() {
 wine_launch_program() {
     [[ -n ${DISPLAY-} ]] || e2e_fail "refusing to start $WINE_PROGRAM_EXE: no display"
     WINE_PROGRAM_LAUNCH_US=${EPOCHREALTIME/[.,]/}
-    wine_run "$WINE_PROGRAM_EXE" >"$E2E_DIR/program-$WINE_PROGRAM_COUNT.log" 2>&1 &
+    # exec, so that the PID is the program's own (the wine script execs it in turn).
+    (
+        exec {WINE_PREFIX_LOCK_FD}>&-
+        exec wine "$WINE_PROGRAM_EXE"
+    ) >"$E2E_DIR/program-$WINE_PROGRAM_COUNT.log" 2>&1 &
     WINE_PROGRAM_PID=$!
     E2E_STARTED_PIDS+=("$WINE_PROGRAM_PID")
 }
@@ -231,6 +235,7 @@ wine_tray_icon_gone() {
 # $WINE_MAP_FILE; wine_map_time waits for it.
 wine_wait_map() {
     WINE_MAP_FILE=$E2E_DIR/map-$RANDOM
+    : >"$WINE_MAP_FILE"
     "$WINE_MAP_EVENT" "$1" "$(($2 * 1000))" >"$WINE_MAP_FILE" 2>>"$E2E_DIR/map_event.log" &
     WINE_MAP_PID=$!
     E2E_STARTED_PIDS+=("$WINE_MAP_PID")
