@@ -1,8 +1,8 @@
 # Cross-builds Nocturo for 64-bit Windows with mingw-w64 on Linux; the Windows
 # test executables then run under wine through cmake/wine-run.
 #
-#   cmake -S . -B build-windows -G Ninja \
-#         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DNOCTURO_CORE_ONLY=ON
+#   scripts/build-windows [build-dir]   (or: cmake -S . -B build-windows -G Ninja \
+#         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

@@ -8,6 +8,7 @@ style, and written in the format the program loads:
   res/start.bmp     Start button glyph, 44 x 22, 24 bpp: enabled and disabled image
   res/save.bmp      Save button glyph, 40 x 20, 24 bpp: enabled and disabled image
   res/clock.png     tray picture, 16 x 16 RGBA, the 16 standard colours only
+  res/clock.ico     the same tray picture as a 16-colour icon, for nocturo.exe
   res/nocturo.ico   MAINICON, 32 x 32, 16 colours (4 bpp) with a 1-bit mask
   res/nocturo.png   the same icon as RGBA, for the desktop entry and the window
 
@@ -345,6 +346,7 @@ def main():
         'start.bmp': bmp24(start),
         'save.bmp': bmp24(save),
         'clock.png': png_rgba(clock),
+        'clock.ico': ico_16_colours(clock),
         'nocturo.ico': ico_16_colours(icon),
         'nocturo.png': png_rgba(icon),
     }
