@@ -135,14 +135,15 @@ HWND findTopLevel(const wchar_t* windowClass, const wchar_t* title = nullptr, bo
     return search.found;
 }
 
-// Polls every kPollMs until the window is there (wanted) or gone (not wanted).
+// Polls every kPollMs until the window is there (wanted: returns it) or gone (not
+// wanted: returns the desktop window). nullptr when the time is up.
 HWND waitTopLevel(const wchar_t* windowClass, const wchar_t* title, bool visible, bool wanted)
 {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {
         HWND window = findTopLevel(windowClass, title, visible);
         if ((window != nullptr) == wanted)
-            return wanted ? window : HWND_DESKTOP;
+            return wanted ? window : GetDesktopWindow();
         if (GetTickCount64() >= deadline)
             return nullptr;
         Sleep(kPollMs);
@@ -387,7 +388,7 @@ int commandWaitHidden(const Arguments& args)
 
 int commandWaitGone(const Arguments& args)
 {
-    if (!waitTopLevel(args[0].c_str(), optionalTitle(args, 1), false, false))
+    if (!waitTopLevel(args[0].c_str(), optionalTitle(args, 1), true, false))
         return fail(L"the window is still there");
     write(L"gone\n");
     return 0;
@@ -554,7 +555,7 @@ const Command kCommands[] = {
     {L"wait", 1, 2, commandWait, L"CLASS [TITLE]   waits for a top-level window, prints it"},
     {L"wait-visible", 1, 2, commandWaitVisible, L"CLASS [TITLE]   waits until it is visible"},
     {L"wait-hidden", 1, 2, commandWaitHidden, L"CLASS [TITLE]   waits until it exists, hidden"},
-    {L"wait-gone", 1, 2, commandWaitGone, L"CLASS [TITLE]   waits until there is none"},
+    {L"wait-gone", 1, 2, commandWaitGone, L"CLASS [TITLE]   waits until none is visible"},
     {L"window", 1, 2, commandWindow, L"CLASS [TITLE]   prints a top-level window now"},
     {L"dump", 0, 0, commandDump, L"   the application window, the main window, its controls"},
     {L"click", 1, 1, commandClick, L"ID   BM_CLICK on a control of the main window"},

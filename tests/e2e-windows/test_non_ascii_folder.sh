@@ -5,7 +5,7 @@ set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/wine_harness.sh"
 
 wine_begin non_ascii_folder "$1"
-folder=$WINEPREFIX/drive_c/Utenti/Niccolò/Strumenti à
+folder="$WINEPREFIX/drive_c/Utenti/Niccolò/Strumenti à"
 # The prefix is shared by the tests of a run: leave no folder behind.
 cleanup_folder() { rm -rf -- "$WINEPREFIX/drive_c/Utenti"; }
 E2E_END_HOOKS+=(cleanup_folder)

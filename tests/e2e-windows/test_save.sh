@@ -79,6 +79,6 @@ wine_expect "$answer" 'caption="Nocturo"' "text=\"Unable to write to ${windows_p
     icon=stop 'buttons="1:OK"'
 e2e_screenshot save-error >/dev/null
 wine_probe msgbox-press >/dev/null
-wine_probe wait-gone '#32770' Nocturo >/dev/null
+wine_probe wait-gone "#32770" Nocturo >/dev/null
 wine_expect "$(wine_probe dump)" "class=$WINE_MAIN_CLASS" visible=1 enabled=1
 wine_close_program

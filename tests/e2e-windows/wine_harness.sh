@@ -57,14 +57,22 @@ wine_begin() {
     E2E_TRAY_WIDTH=(--widthtype pixel --width 120)
     wine_prefix_environment "$build"
     wine_prefix_lock || e2e_fail "the wine prefix $WINEPREFIX stayed locked"
+    # Under the lock, a server of this prefix is a leftover of a run that was killed.
+    wine_prefix_stop_server
     [[ -f $WINE_PREFIX_READY ]] || e2e_fail "the wine prefix $WINEPREFIX was not made (wine_prefix.sh create)"
     E2E_END_HOOKS+=(wine_stop_server)
     WINE_PROGRAM_COUNT=0
+    WINE_PROGRAM_PIDS=()
 }
 
-# The hook on the way out: ends the wine server of this prefix and with it every wine
-# process of the test, before Xvfb goes.
+# The hook on the way out, before Xvfb goes: ends the programs the test started (by
+# their PIDs: one still starting would bring up a new server after the old one ends),
+# then the wine server of this prefix and with it wine's own processes.
 wine_stop_server() {
+    local pid
+    for pid in "${WINE_PROGRAM_PIDS[@]}"; do
+        e2e_stop_process "$pid"
+    done
     wine_prefix_stop_server
 }
 
@@ -92,7 +100,8 @@ wine_x_errors() {
 
 # wine_install_program EXE [INI_TEXT] [DIR]: copies EXE into DIR (default a fresh
 # directory of the test, seen by wine as Z:...) and writes INI_TEXT into its settings
-# file (the exe's name with ".INI") when given. Sets WINE_PROGRAM_EXE, WINE_PROGRAM_INI.
+# file (the exe's name with ".INI") when given; without it an existing file stays.
+# Removes an earlier recording of requests. Sets WINE_PROGRAM_EXE, WINE_PROGRAM_INI.
 wine_install_program() {
     local exe=$1 ini=${2-} home=${3-} name
     WINE_PROGRAM_COUNT=$((WINE_PROGRAM_COUNT + 1))
@@ -102,7 +111,7 @@ wine_install_program() {
     WINE_PROGRAM_EXE=$home/$name
     WINE_PROGRAM_INI=$home/${name%.*}.INI
     cp -- "$exe" "$WINE_PROGRAM_EXE"
-    rm -f -- "$WINE_PROGRAM_INI" "$home/nocturo-requests.txt"
+    rm -f -- "$home/nocturo-requests.txt"
     [[ -z $ini ]] || printf '%s' "$ini" >"$WINE_PROGRAM_INI"
 }
 
@@ -119,6 +128,7 @@ wine_launch_program() {
     ) >"$E2E_DIR/program-$WINE_PROGRAM_COUNT.log" 2>&1 &
     WINE_PROGRAM_PID=$!
     E2E_STARTED_PIDS+=("$WINE_PROGRAM_PID")
+    WINE_PROGRAM_PIDS+=("$WINE_PROGRAM_PID")
 }
 
 # wine_start_program EXE [INI_TEXT] [DIR]: install, then launch.

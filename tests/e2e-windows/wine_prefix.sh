@@ -31,7 +31,7 @@ wine_prefix_lock() {
 # wine_prefix_stop_server: ends this prefix's wine server, and so all its processes.
 wine_prefix_stop_server() {
     wineserver -k {WINE_PREFIX_LOCK_FD}>&- >/dev/null 2>&1 || true
-    wineserver -w {WINE_PREFIX_LOCK_FD}>&- >/dev/null 2>&1 || true
+    timeout 20 wineserver -w {WINE_PREFIX_LOCK_FD}>&- >/dev/null 2>&1 || true
 }
 
 # wine_prefix_create: a fresh prefix for an X server without a window manager.
