@@ -73,8 +73,8 @@ int main(int argc, char* argv[])
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t netWmName = internAtom(connection, "_NET_WM_NAME");
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_request_check(connection,
-                      xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask));
+    xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root,
+                                                                       XCB_CW_EVENT_MASK, &mask));
     std::printf("READY\n");
     std::fflush(stdout);
 

@@ -35,8 +35,8 @@ void write(const std::wstring& text)
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(),
-                        size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size,
+                        nullptr, nullptr);
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
               &written, nullptr);
@@ -62,14 +62,20 @@ std::wstring quoted(const std::wstring& text)
     return out + L"\"";
 }
 
-std::wstring number(long long value) { return std::to_wstring(value); }
+std::wstring number(long long value)
+{
+    return std::to_wstring(value);
+}
 
 std::wstring field(const wchar_t* key, const std::wstring& value)
 {
     return std::wstring(L" ") + key + L"=" + value;
 }
 
-std::wstring flag(const wchar_t* key, bool value) { return field(key, value ? L"1" : L"0"); }
+std::wstring flag(const wchar_t* key, bool value)
+{
+    return field(key, value ? L"1" : L"0");
+}
 
 std::wstring rectText(const RECT& r)
 {
@@ -150,7 +156,10 @@ HWND waitTopLevel(const wchar_t* windowClass, const wchar_t* title, bool visible
     }
 }
 
-HWND mainWindow() { return findTopLevel(kMainClass); }
+HWND mainWindow()
+{
+    return findTopLevel(kMainClass);
+}
 
 // --- describing windows ----------------------------------------------------------
 
@@ -162,23 +171,23 @@ std::wstring topLevelLine(HWND window)
     MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
     const LONG style = GetWindowLongW(window, GWL_STYLE);
     HWND owner = GetWindow(window, GW_OWNER);
-    std::wstring line = L"window" + field(L"class", className(window)) +
-                        field(L"text", quoted(windowText(window))) +
-                        field(L"rect", rectText(outer)) + field(L"client", rectText(client)) +
-                        flag(L"visible", IsWindowVisible(window)) +
-                        flag(L"iconic", IsIconic(window)) + flag(L"zoomed", IsZoomed(window)) +
-                        flag(L"enabled", IsWindowEnabled(window)) +
-                        flag(L"foreground", GetForegroundWindow() == window) +
-                        flag(L"minimizebox", style & WS_MINIMIZEBOX) +
-                        flag(L"maximizebox", style & WS_MAXIMIZEBOX) +
-                        flag(L"sizebox", style & WS_THICKFRAME) +
-                        field(L"owner", owner ? className(owner) : L"none");
+    std::wstring line =
+        L"window" + field(L"class", className(window)) +
+        field(L"text", quoted(windowText(window))) + field(L"rect", rectText(outer)) +
+        field(L"client", rectText(client)) + flag(L"visible", IsWindowVisible(window)) +
+        flag(L"iconic", IsIconic(window)) + flag(L"zoomed", IsZoomed(window)) +
+        flag(L"enabled", IsWindowEnabled(window)) +
+        flag(L"foreground", GetForegroundWindow() == window) +
+        flag(L"minimizebox", style & WS_MINIMIZEBOX) +
+        flag(L"maximizebox", style & WS_MAXIMIZEBOX) + flag(L"sizebox", style & WS_THICKFRAME) +
+        field(L"owner", owner ? className(owner) : L"none");
     // The keyboard focus of the window's thread, as a control id (0: none of its own).
     GUITHREADINFO thread{};
     thread.cbSize = sizeof thread;
-    if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread) &&
-        thread.hwndFocus && GetAncestor(thread.hwndFocus, GA_ROOT) == window)
-        line += field(L"focus", number(thread.hwndFocus == window ? 0 : GetDlgCtrlID(thread.hwndFocus)));
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread) && thread.hwndFocus &&
+        GetAncestor(thread.hwndFocus, GA_ROOT) == window)
+        line += field(L"focus",
+                      number(thread.hwndFocus == window ? 0 : GetDlgCtrlID(thread.hwndFocus)));
     else
         line += field(L"focus", L"none");
     return line + L"\n";
@@ -187,14 +196,22 @@ std::wstring topLevelLine(HWND window)
 const wchar_t* buttonKind(LONG style)
 {
     switch (style & BS_TYPEMASK) {
-    case BS_PUSHBUTTON: return L"push";
-    case BS_DEFPUSHBUTTON: return L"defpush";
-    case BS_CHECKBOX: return L"checkbox";
-    case BS_AUTOCHECKBOX: return L"autocheckbox";
-    case BS_RADIOBUTTON: return L"radio";
-    case BS_AUTORADIOBUTTON: return L"autoradio";
-    case BS_OWNERDRAW: return L"ownerdraw";
-    default: return L"other";
+    case BS_PUSHBUTTON:
+        return L"push";
+    case BS_DEFPUSHBUTTON:
+        return L"defpush";
+    case BS_CHECKBOX:
+        return L"checkbox";
+    case BS_AUTOCHECKBOX:
+        return L"autocheckbox";
+    case BS_RADIOBUTTON:
+        return L"radio";
+    case BS_AUTORADIOBUTTON:
+        return L"autoradio";
+    case BS_OWNERDRAW:
+        return L"ownerdraw";
+    default:
+        return L"other";
     }
 }
 
@@ -205,12 +222,14 @@ std::wstring comboFields(HWND combo, LONG style)
     for (LRESULT i = 0; i < count; ++i) {
         const LRESULT length = sendTimed(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i));
         std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
-        sendTimed(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+        sendTimed(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                  reinterpret_cast<LPARAM>(item.data()));
         item.resize(static_cast<std::size_t>(length));
         items += (i ? L"|" : L"") + item;
     }
     const bool dropDownList = (style & 3) == CBS_DROPDOWNLIST;
-    return field(L"kind", dropDownList ? L"dropdownlist" : L"other") + field(L"items", quoted(items)) +
+    return field(L"kind", dropDownList ? L"dropdownlist" : L"other") +
+           field(L"items", quoted(items)) +
            field(L"sel", number(static_cast<int>(sendTimed(combo, CB_GETCURSEL))));
 }
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # The recording build armed by the auto-start: a countdown of 2 s with the auto-start
 # saved as ticked presses Start 5 s after the load, hides the window and, when the time
 # is up, records the request it would make - "ExitWindowsEx 12 0" for "Spegni il PC"

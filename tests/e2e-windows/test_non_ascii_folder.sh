@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # A program in a folder whose name is not ASCII (C:\Utenti\Niccolò\Strumenti à) reads
 # its settings file there and writes it there, under the same name.
 set -euo pipefail

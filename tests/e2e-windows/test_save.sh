@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # The Save button writes the controls' state into the settings file beside the exe:
 # a fresh file gets exactly the section and the six keys in CRLF lines; a save over an
 # existing file keeps its other lines and the next start reads the values back; a

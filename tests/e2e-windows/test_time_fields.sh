@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # The wrap rule by the keyboard, as a user meets it: a click in a time field's edit
 # box gives it the focus, and the Up and Down arrow keys step the field through the
 # spin control; stepping past either end wraps (hours 0..23, minutes and seconds

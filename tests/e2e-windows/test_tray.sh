@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # The way back through the tray icon, with real clicks on the icon that wine docks in
 # trayer: Start hides the window; a double click on the icon brings it back, with the
 # schedule's caption "System Time: ..." and Start and the locked controls disabled;
@@ -15,7 +16,7 @@ wine_start_server
 wine_start_program "$WINE_NOCTURO_RECORDING" "$(e2e_ini Countdown=1 HH=1)"
 requests=$(dirname -- "$WINE_PROGRAM_EXE")/nocturo-requests.txt
 wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
-icon=$(wine_find_tray_icon)
+icon=$(wine_find_tray_icon 10)
 
 # open_menu_and KEY...: the right button on the icon, then KEY... once the menu shows.
 open_menu_and() {
@@ -58,4 +59,4 @@ open_menu_and Down Down Return
 wine_wait_program_exit 10
 ((E2E_EXIT_STATUS == 0)) || e2e_fail "the program ended with status $E2E_EXIT_STATUS"
 [[ ! -e $requests ]] || e2e_fail "a request was recorded: $(cat -- "$requests")"
-wine_tray_icon_gone || e2e_fail "the tray icon is still docked after the program ended"
+wine_tray_icon_gone 5 || e2e_fail "the tray icon is still docked after the program ended"

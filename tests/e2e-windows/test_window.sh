@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # The window as a user first sees it, on the real program with no settings file: the
 # application window that carries the taskbar entry and owns the main window, the main
 # window centred with a fixed 333 x 139 client and no maximise box, every control with
@@ -13,7 +14,7 @@ e2e_start_tray_host
 wine_start_server
 wine_start_program "$WINE_NOCTURO"
 wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
-wine_find_tray_icon >/dev/null
+wine_find_tray_icon 10 >/dev/null
 # Let the first paint settle before reading and photographing the window.
 sleep 0.5
 dump=$(wine_probe dump)
@@ -66,4 +67,4 @@ e2e_check "the load does not create the settings file"
 e2e_check "closing the window ends the program and removes the tray icon"
 wine_close_program
 ((E2E_EXIT_STATUS == 0)) || e2e_fail "the program ended with status $E2E_EXIT_STATUS"
-wine_tray_icon_gone || e2e_fail "the tray icon is still docked after the program ended"
+wine_tray_icon_gone 5 || e2e_fail "the tray icon is still docked after the program ended"

@@ -179,6 +179,7 @@ wine_field() {
 # wine_line ANSWER SELECTOR: the first line of a probe answer that holds the field
 # SELECTOR (e.g. "id=101" or "class=TForm1").
 wine_line() {
+    # shellcheck disable=SC2001 # a blank after every line, not once after the text
     sed 's/$/ /' <<<"$1" | grep -m 1 -F -e " $2 " || true
 }
 
