@@ -5,6 +5,8 @@
 //
 // Usage: map_event TITLE TIMEOUT_MS
 // Exit status: 0 mapped, 1 timeout, 2 usage or display error.
+#include "xcb_reply.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -17,21 +19,6 @@
 #include <string>
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    const auto cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    const XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
 
 std::string textProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
 {

@@ -465,26 +465,28 @@ int commandSelect(const Arguments& args)
     return 0;
 }
 
+// Posts a message to a window that was found, and answers ANSWER: the probe never
+// waits for what the program does with it.
+int postTo(HWND window, UINT message, WPARAM wParam, const wchar_t* answer)
+{
+    if (!window)
+        return fail(L"no such window");
+    PostMessageW(window, message, wParam, 0);
+    write(std::wstring(answer) + L"\n");
+    return 0;
+}
+
 // Posts WM_CLOSE to the main window (or the first top-level window of CLASS).
 int commandClose(const Arguments& args)
 {
-    HWND window = findTopLevel(args.empty() ? kMainClass : args[0].c_str());
-    if (!window)
-        return fail(L"no such window");
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    write(L"closing\n");
-    return 0;
+    return postTo(findTopLevel(args.empty() ? kMainClass : args[0].c_str()), WM_CLOSE, 0,
+                  L"closing");
 }
 
 // The main window's minimise command, as its title-bar button sends it.
 int commandMinimize(const Arguments&)
 {
-    HWND main = mainWindow();
-    if (!main)
-        return fail(L"no main window");
-    PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    write(L"minimizing\n");
-    return 0;
+    return postTo(mainWindow(), WM_SYSCOMMAND, SC_MINIMIZE, L"minimizing");
 }
 
 // Waits for a message box (a visible dialog with that caption, "Nocturo" unless given)
@@ -524,14 +526,8 @@ int commandMessageBox(const Arguments& args)
 int commandMessageBoxPress(const Arguments& args)
 {
     HWND box = waitTopLevel(kDialogClass, L"Nocturo", true, true);
-    if (!box)
-        return fail(L"no message box");
-    HWND button = GetDlgItem(box, args.empty() ? IDOK : std::stoi(args[0]));
-    if (!button)
-        return fail(L"no such button");
-    PostMessageW(button, BM_CLICK, 0, 0);
-    write(L"pressed\n");
-    return 0;
+    return postTo(box ? GetDlgItem(box, args.empty() ? IDOK : std::stoi(args[0])) : nullptr,
+                  BM_CLICK, 0, L"pressed");
 }
 
 int commandMenu(const Arguments&)
