@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # shellcheck source-path=SCRIPTDIR
 # The way back through the tray icon, with real clicks on the icon that wine docks in
-# trayer: Start hides the window; a double click on the icon brings it back, with the
+# trayer: Start hides the window; a single click does nothing and the icon has no tip;
+# a double click on the icon brings it back, with the
 # schedule's caption "System Time: ..." and Start and the locked controls disabled;
 # the minimise command sends it away again and the menu's "&Apri" restores it; the menu
 # (on the right button) and "&Chiudi" end the armed program at once, with no request
@@ -18,9 +19,14 @@ requests=$(dirname -- "$WINE_PROGRAM_EXE")/nocturo-requests.txt
 wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
 icon=$(wine_find_tray_icon 10)
 
-# open_menu_and KEY...: the right button on the icon, then KEY... once the menu shows.
+# open_menu_and KEY...: the right button on the icon (the menu must wait for its
+# release), then KEY... once the menu shows.
 open_menu_and() {
-    xdotool mousemove --window "$icon" 8 8 mousedown 3 mouseup 3
+    xdotool mousemove --window "$icon" 8 8 mousedown 3
+    sleep 0.4
+    [[ -z $(wine_line "$(wine_probe list)" 'class=#32768') ]] ||
+        e2e_fail "the menu opened on the right button's press, not its release"
+    xdotool mouseup 3
     wine_probe menu >/dev/null
     e2e_screenshot menu >/dev/null
     xdotool key --delay 80 "$@"
@@ -31,6 +37,13 @@ wine_probe click "$WINE_ID_START" >/dev/null
 wine_probe wait-hidden "$WINE_MAIN_CLASS" >/dev/null
 # Two ticks, so that the caption shows the time while the window is hidden.
 sleep 2
+
+e2e_check "a single click on the icon does nothing; resting on it shows no tip"
+xdotool mousemove --window "$icon" 8 8 click 1
+sleep 1.5
+list=$(wine_probe list)
+[[ -z $(wine_line "$list" "class=$WINE_MAIN_CLASS") ]] || e2e_fail "a single click showed the window"
+[[ -z $(wine_line "$list" 'class=tooltips_class32') ]] || e2e_fail "the icon shows a tip: $list"
 
 e2e_check "a double click on the docked icon restores the window with the time in its caption"
 xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1

@@ -61,6 +61,36 @@ wine_expect_table "$dump" \
 controls=$(grep -c '^control ' <<<"$dump")
 ((controls == 15)) || e2e_fail "the main window has $controls child windows, not 15"
 
+e2e_check "tooltips from the hints"
+for hint in "$WINE_ID_START;Start!" "$WINE_ID_SAVE;Salva le impostazioni" \
+    "$WINE_ID_AUTOSTART;Avvia il COUNTDOWN 5 secondi dopo l'apertura del programma"; do
+    read -r x y <<<"$(wine_client_centre "$dump" "${hint%%;*}")"
+    xdotool mousemove "$x" "$y"
+    wine_probe wait-visible tooltips_class32 "${hint#*;}" >/dev/null
+done
+e2e_screenshot tooltip >/dev/null
+
+e2e_check "Tab from Start: the selected radio button, the check box, the list, Start again"
+# Keys go to the window under the pointer: a blank place of the client area.
+read -r x y <<<"$(wine_client_centre "$dump" "$WINE_ID_CLOCK_MODE")"
+xdotool mousemove "$x" $((y - 30))
+# tab_to ID...: for each ID, one Tab, then the focus must be on the control ID.
+tab_to() {
+    local id
+    for id in "$@"; do
+        xdotool key Tab
+        sleep 0.15
+        wine_expect "$(wine_probe window "$WINE_MAIN_CLASS")" "class=$WINE_MAIN_CLASS" "focus=$id"
+    done
+}
+tab_to "$WINE_ID_CLOCK_MODE" "$WINE_ID_AUTOSTART" "$WINE_ID_ACTION" "$WINE_ID_START"
+e2e_check "after 'tra:' is selected, Tab reaches 'tra:' and no longer 'alle:'"
+# The click (BM_CLICK) also gives "tra:" the focus, as a click of the mouse does.
+wine_probe click "$WINE_ID_COUNTDOWN_MODE" >/dev/null
+wine_expect_table "$(wine_probe dump)" "id=$WINE_ID_COUNTDOWN_MODE;check=1" \
+    "id=$WINE_ID_CLOCK_MODE;check=0" "class=$WINE_MAIN_CLASS;focus=$WINE_ID_COUNTDOWN_MODE"
+tab_to "$WINE_ID_AUTOSTART" "$WINE_ID_ACTION" "$WINE_ID_START" "$WINE_ID_COUNTDOWN_MODE"
+
 e2e_check "the load does not create the settings file"
 [[ ! -e $WINE_PROGRAM_INI ]] || e2e_fail "the load created $WINE_PROGRAM_INI"
 
