@@ -22,7 +22,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Static runtime: the executables need no libstdc++/libgcc/winpthread DLL beside
 # them, neither on Windows nor in the wine prefix.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
+# One small file to copy: unused functions and data dropped (and -Os, CMakeLists.txt).
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
 
 # ctest and gtest_discover_tests run the test executables through wine, in a
 # prefix of this build tree (stop its server with: WINEPREFIX=<it> wineserver -k).

@@ -1,0 +1,301 @@
+// The Win32 window where wine cannot show it: the shell call replaced by a recorder,
+// the error box by a list of its texts, the windows driven through their procedures.
+
+#include "application.h"
+#include "platform.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nocturo::win32::Application;
+
+struct ShellCall {
+    DWORD message;
+    NOTIFYICONDATAA record;
+};
+std::vector<ShellCall> shellCalls;
+bool shellRefusesAdd = false;
+
+BOOL WINAPI recordingShell(DWORD message, PNOTIFYICONDATAA record)
+{
+    shellCalls.push_back({message, *record});
+    return shellRefusesAdd && message == NIM_ADD ? FALSE : TRUE;
+}
+
+struct ErrorBox {
+    HWND owner;
+    std::wstring text;
+};
+std::vector<ErrorBox> errorBoxes;
+
+std::wstring className(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+bool threadHasWindowOfClass(const wchar_t* name)
+{
+    struct Search {
+        const wchar_t* name;
+        bool found;
+    } search{name, false};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM parameter) {
+            auto* s = reinterpret_cast<Search*>(parameter);
+            s->found = s->found || className(window) == s->name;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring windowText(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+class Win32Window : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        shellCalls.clear();
+        shellRefusesAdd = false;
+        errorBoxes.clear();
+        folder_ = std::filesystem::temp_directory_path() /
+                  (L"nocturo-window-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                   std::to_wstring(++serial_));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override
+    {
+        application_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    void writeSettings(const std::string& content)
+    {
+        std::ofstream(folder_ / L"nocturo.INI", std::ios::binary) << content;
+    }
+
+    bool start(int showState = SW_SHOWNORMAL)
+    {
+        nocturo::win32::Win32Services services;
+        services.form.clock = clock_.get();
+        services.form.requestShutdown = [](int) { ADD_FAILURE() << "power request"; };
+        services.form.settingsPath = folder_ / L"nocturo.INI";
+        services.shellNotifyIcon = &recordingShell;
+        services.errorBox = [](HWND owner, const std::wstring& text) {
+            errorBoxes.push_back({owner, text});
+        };
+        application_ = std::make_unique<Application>(GetModuleHandleW(nullptr), services);
+        return application_->createMainWindow(showState);
+    }
+
+    [[nodiscard]] HWND form() const { return application_->mainWindow()->handle(); }
+    [[nodiscard]] HWND trayWindow() const
+    {
+        return application_->mainWindow()->trayIcon().window();
+    }
+    [[nodiscard]] HWND app() const { return application_->handle(); }
+
+    std::unique_ptr<Application> application_;
+
+private:
+    std::unique_ptr<nocturo::Clock> clock_ = nocturo::platform::systemClock();
+    std::filesystem::path folder_;
+    static inline int serial_ = 0;
+};
+
+TEST_F(Win32Window, RefusedIconShowsTheReadErrorAndNoWindow)
+{
+    shellRefusesAdd = true;
+    EXPECT_FALSE(start());
+    ASSERT_EQ(errorBoxes.size(), 1u);
+    EXPECT_EQ(errorBoxes[0].text,
+              L"Error reading TrayIcon1.Visible: Cannot Create System Shell Notification Icon.");
+    EXPECT_EQ(errorBoxes[0].owner, app());
+    EXPECT_EQ(application_->mainWindow(), nullptr);
+    EXPECT_FALSE(threadHasWindowOfClass(L"TForm1"));
+    EXPECT_FALSE(threadHasWindowOfClass(L"TTrayIcon"));
+}
+
+TEST_F(Win32Window, IconIsAddedWithTheProgramsPictureThenShowsTheClock)
+{
+    ASSERT_TRUE(start());
+    ASSERT_EQ(shellCalls.size(), 2u);
+    EXPECT_EQ(shellCalls[0].message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(shellCalls[1].message, static_cast<DWORD>(NIM_MODIFY));
+    for (const ShellCall& call : shellCalls) {
+        const NOTIFYICONDATAA& record = call.record;
+        EXPECT_EQ(record.cbSize, 488u);
+        EXPECT_EQ(record.uFlags, 3u);
+        EXPECT_EQ(record.uCallbackMessage, 1025u);
+        EXPECT_EQ(record.hWnd, trayWindow());
+        EXPECT_EQ(record.uID, shellCalls[0].record.uID);
+        EXPECT_NE(record.hIcon, nullptr);
+        EXPECT_TRUE(std::all_of(std::begin(record.szTip), std::end(record.szTip), [](char c) {
+            return c == 0;
+        })) << "no tip";
+    }
+    EXPECT_NE(shellCalls[1].record.hIcon, shellCalls[0].record.hIcon);
+    EXPECT_EQ(className(trayWindow()), L"TTrayIcon");
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+TEST_F(Win32Window, IconIsAddedAgainWhenTheTaskbarIsCreatedAgain)
+{
+    ASSERT_TRUE(start());
+    SendMessageW(trayWindow(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    ASSERT_EQ(shellCalls.size(), 3u);
+    EXPECT_EQ(shellCalls[2].message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(shellCalls[2].record.hIcon, shellCalls[1].record.hIcon) << "the clock";
+    EXPECT_EQ(shellCalls[2].record.cbSize, 488u);
+}
+
+TEST_F(Win32Window, SessionEndAndProgramEndRemoveTheIcon)
+{
+    ASSERT_TRUE(start());
+    EXPECT_EQ(SendMessageW(trayWindow(), WM_QUERYENDSESSION, 0, 0), 1);
+    // A cancelled end of session keeps the icon: it may be the only way back.
+    SendMessageW(trayWindow(), WM_ENDSESSION, FALSE, 0);
+    EXPECT_EQ(shellCalls.size(), 2u);
+    SendMessageW(trayWindow(), WM_ENDSESSION, TRUE, 0);
+    ASSERT_EQ(shellCalls.size(), 3u);
+    EXPECT_EQ(shellCalls[2].message, static_cast<DWORD>(NIM_DELETE));
+
+    application_.reset();
+    ASSERT_EQ(shellCalls.size(), 4u);
+    EXPECT_EQ(shellCalls[3].message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_FALSE(threadHasWindowOfClass(L"TTrayIcon"));
+}
+
+struct ShowStateCase {
+    const char* name;
+    int showState;
+    bool formVisible;
+    bool formMaximised;
+    bool applicationMinimised;
+};
+
+class Win32ShowState : public Win32Window, public testing::WithParamInterface<ShowStateCase> {};
+
+TEST_P(Win32ShowState, StartHonoursTheShowState)
+{
+    const ShowStateCase& c = GetParam();
+    ASSERT_TRUE(start(c.showState));
+    EXPECT_EQ(IsWindowVisible(form()) != FALSE, c.formVisible);
+    EXPECT_EQ(IsZoomed(form()) != FALSE, c.formMaximised);
+    EXPECT_EQ(IsIconic(app()) != FALSE, c.applicationMinimised);
+    EXPECT_TRUE(IsWindowVisible(app())) << "the taskbar entry stays";
+    EXPECT_EQ(windowText(app()), L"Nocturo");
+    EXPECT_EQ(windowText(form()), L"Nocturo rel. 1.3");
+    EXPECT_EQ(GetWindow(form(), GW_OWNER), app());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Win32ShowState,
+    testing::Values(ShowStateCase{"Normal", SW_SHOWNORMAL, true, false, false},
+                    ShowStateCase{"Default", SW_SHOWDEFAULT, true, false, false},
+                    ShowStateCase{"Maximised", SW_SHOWMAXIMIZED, true, true, false},
+                    ShowStateCase{"MinimisedNotActive", SW_SHOWMINNOACTIVE, false, false, true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The form's minimise button hides the program in the notification area; each way
+// back shows it with its taskbar entry again.
+struct WayBack {
+    const char* name;
+    bool throughTheIcon;
+    LPARAM mouseMessage;
+};
+
+class Win32WayBack : public Win32Window, public testing::WithParamInterface<WayBack> {};
+
+TEST_P(Win32WayBack, MinimisedProgramComesBack)
+{
+    ASSERT_TRUE(start());
+    SendMessageW(form(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_FALSE(IsWindowVisible(form()));
+    EXPECT_TRUE(IsIconic(app()));
+    EXPECT_FALSE(IsWindowVisible(app())) << "no taskbar entry";
+
+    if (GetParam().throughTheIcon)
+        SendMessageW(trayWindow(), WM_USER + 1, 1, GetParam().mouseMessage);
+    else
+        SendMessageW(app(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(IsWindowVisible(form()));
+    EXPECT_FALSE(IsIconic(app()));
+    EXPECT_TRUE(IsWindowVisible(app()));
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Win32WayBack,
+                         testing::Values(WayBack{"LeftDoubleClick", true, WM_LBUTTONDBLCLK},
+                                         WayBack{"RightDoubleClick", true, WM_RBUTTONDBLCLK},
+                                         WayBack{"MiddleDoubleClick", true, WM_MBUTTONDBLCLK},
+                                         WayBack{"RestoreCommand", false, 0}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(Win32Window, SingleClickOnTheIconDoesNothing)
+{
+    ASSERT_TRUE(start());
+    ShowWindow(form(), SW_HIDE);
+    SendMessageW(trayWindow(), WM_USER + 1, 1, WM_LBUTTONUP);
+    EXPECT_FALSE(IsWindowVisible(form()));
+}
+
+TEST_F(Win32Window, BadSettingsValueIsShownBeforeTheWindowWhichThenWorks)
+{
+    writeSettings("[Settings]\r\nHH=abc\r\nAutoCountdown=1\r\n");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(errorBoxes.size(), 1u);
+    EXPECT_EQ(errorBoxes[0].text, L"'abc' is not a valid integer value.");
+    EXPECT_EQ(errorBoxes[0].owner, app());
+    EXPECT_TRUE(IsWindowVisible(form()));
+    EXPECT_TRUE(IsWindowEnabled(form())) << "enabled again after the box";
+    EXPECT_EQ(SendMessageW(GetDlgItem(form(), 110), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+// A step of the up-down (here its position message) rewrites the edit box, whose
+// change runs the wrap rule at once.
+struct WrapCase {
+    int upDown;
+    int edit;
+    int position;
+    const wchar_t* shown;
+};
+
+class Win32Wrap : public Win32Window, public testing::WithParamInterface<WrapCase> {};
+
+TEST_P(Win32Wrap, SpinPastAnEndWraps)
+{
+    ASSERT_TRUE(start());
+    const WrapCase& c = GetParam();
+    SendMessageW(GetDlgItem(form(), c.upDown), UDM_SETPOS32, 0, c.position);
+    EXPECT_EQ(windowText(GetDlgItem(form(), c.edit)), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Win32Wrap,
+    testing::Values(WrapCase{105, 102, -1, L"23"}, WrapCase{105, 102, 24, L"0"},
+                    WrapCase{106, 103, -1, L"59"}, WrapCase{106, 103, 60, L"0"},
+                    WrapCase{107, 104, -1, L"59"}, WrapCase{107, 104, 7, L"7"}));
+
+} // namespace
