@@ -13,13 +13,14 @@ e2e_start_display
 e2e_start_tray_host
 wine_start_server
 
-# press_keys EDIT_ID KEY...: the keys in a time field, with the pointer over it.
+# press_keys EDIT_ID TEXT KEY...: the keys in a time field, with the pointer over it,
+# until the field shows TEXT.
 press_keys() {
-    local id=$1 x y
-    shift
+    local id=$1 text=$2 x y
+    shift 2
     read -r x y <<<"$(wine_client_centre "$(wine_probe dump)" "$id")"
     xdotool mousemove "$x" "$y" click 1 key --delay 60 "$@"
-    sleep 0.2
+    wine_await_table 5 "id=$id;text=\"$text\""
 }
 
 e2e_check "a fresh file: the section and the six keys, CRLF, in the order of the save"
@@ -28,8 +29,8 @@ wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
 wine_probe click "$WINE_ID_COUNTDOWN_MODE" >/dev/null
 wine_probe click "$WINE_ID_AUTOSTART" >/dev/null
 wine_probe select "$WINE_ID_ACTION" 1 >/dev/null
-press_keys "$WINE_ID_HOURS_EDIT" Up Up Up
-press_keys "$WINE_ID_MINUTES_EDIT" Down
+press_keys "$WINE_ID_HOURS_EDIT" 3 Up Up Up
+press_keys "$WINE_ID_MINUTES_EDIT" 59 Down
 wine_expect_table "$(wine_probe dump)" "id=$WINE_ID_HOURS_EDIT;text=\"3\"" \
     "id=$WINE_ID_MINUTES_EDIT;text=\"59\"" "id=$WINE_ID_COUNTDOWN_MODE;check=1" \
     "id=$WINE_ID_AUTOSTART;check=1" "id=$WINE_ID_ACTION;sel=1"
@@ -49,7 +50,7 @@ wine_start_program "$WINE_NOCTURO_RECORDING" \
     $'; kept\r\n[Other]\r\nkey=value\r\n[Settings]\r\nHH=4\r\nss=5\r\nmode=1\r\n' "$home"
 wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
 wine_probe select "$WINE_ID_ACTION" 0 >/dev/null
-press_keys "$WINE_ID_SECONDS_EDIT" Down
+press_keys "$WINE_ID_SECONDS_EDIT" 4 Down
 wine_probe click "$WINE_ID_SAVE" >/dev/null
 saved=$(<"$WINE_PROGRAM_INI")
 [[ $saved == $'; kept\r\n[Other]\r\nkey=value\r\n[Settings]\r\n'* ]] ||

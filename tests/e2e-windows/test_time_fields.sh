@@ -24,14 +24,13 @@ focus_field() {
 }
 
 # step KEY... EXPECTED_HOURS EXPECTED_MINUTES EXPECTED_SECONDS: presses the keys in the
-# focused field, then checks the three fields' texts and positions.
+# focused field, then waits until the three fields' texts and positions are those (each
+# step ends in a state other than the one before it, so that the wait means something).
 step() {
-    local keys=("${@:1:$#-3}") hours=${*: -3:1} minutes=${*: -2:1} seconds=${*: -1:1} dump
+    local keys=("${@:1:$#-3}") hours=${*: -3:1} minutes=${*: -2:1} seconds=${*: -1:1}
     xdotool key --delay 60 "${keys[@]}"
-    # The keys are handled by the program after xdotool returns: wait for the last one.
-    sleep 0.2
-    dump=$(wine_probe dump)
-    wine_expect_table "$dump" \
+    # The program handles the keys after xdotool returns.
+    wine_await_table 5 \
         "id=$WINE_ID_HOURS_EDIT;text=\"$hours\"" "id=$WINE_ID_HOURS;pos=$hours" \
         "id=$WINE_ID_MINUTES_EDIT;text=\"$minutes\"" "id=$WINE_ID_MINUTES;pos=$minutes" \
         "id=$WINE_ID_SECONDS_EDIT;text=\"$seconds\"" "id=$WINE_ID_SECONDS;pos=$seconds"
@@ -56,7 +55,7 @@ step Down Down Down Down 23 0 58
 step Up 23 0 59
 step Up 23 0 0
 
-e2e_check "typing in an edit box changes nothing"
-step 7 a BackSpace 23 0 0
+e2e_check "typing in an edit box changes nothing: the next Up steps from the value shown"
+step 7 a BackSpace Up 23 0 1
 
 wine_close_program

@@ -79,8 +79,7 @@ tab_to() {
     local id
     for id in "$@"; do
         xdotool key Tab
-        sleep 0.15
-        wine_expect "$(wine_probe window "$WINE_MAIN_CLASS")" "class=$WINE_MAIN_CLASS" "focus=$id"
+        wine_await_table 5 "class=$WINE_MAIN_CLASS;focus=$id"
     done
 }
 tab_to "$WINE_ID_CLOCK_MODE" "$WINE_ID_AUTOSTART" "$WINE_ID_ACTION" "$WINE_ID_START"

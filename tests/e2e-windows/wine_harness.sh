@@ -183,19 +183,31 @@ wine_line() {
     sed 's/$/ /' <<<"$1" | grep -m 1 -F -e " $2 " || true
 }
 
-# wine_expect ANSWER SELECTOR FIELD=VALUE...: the line chosen by SELECTOR holds each
-# FIELD=VALUE exactly; on the first mismatch the test fails, naming what differs.
-wine_expect() {
+# wine_mismatch ANSWER SELECTOR FIELD=VALUE...: prints what differs when the line chosen
+# by SELECTOR does not hold each FIELD=VALUE exactly (and returns 1).
+wine_mismatch() {
     local answer=$1 selector=$2 line expected key actual
     shift 2
     line=$(wine_line "$answer" "$selector")
-    [[ -n $line ]] || e2e_fail "no window with $selector in:"$'\n'"$answer"
+    if [[ -z $line ]]; then
+        echo "no window with $selector in:"$'\n'"$answer"
+        return 1
+    fi
     for expected in "$@"; do
         key=${expected%%=*}
         actual=$(wine_field "$line" "$key") || actual='(none)'
-        [[ "$key=$actual" == "$expected" ]] ||
-            e2e_fail "$selector: expected $expected, found $key=$actual"
+        if [[ "$key=$actual" != "$expected" ]]; then
+            echo "$selector: expected $expected, found $key=$actual"
+            return 1
+        fi
     done
+}
+
+# wine_expect ANSWER SELECTOR FIELD=VALUE...: the line chosen by SELECTOR holds each
+# FIELD=VALUE exactly; on the first mismatch the test fails, naming what differs.
+wine_expect() {
+    local mismatch
+    mismatch=$(wine_mismatch "$@") || e2e_fail "$mismatch"
 }
 
 # wine_client_centre ANSWER ID: the X root coordinates of the middle of a control,
@@ -272,14 +284,32 @@ wine_mtime_us() {
     echo "${seconds/./}"
 }
 
-# wine_expect_table ANSWER ROW...: wine_expect for each ROW, written
+# wine_table_mismatch ANSWER ROW...: wine_mismatch for each ROW, written
 # "SELECTOR;FIELD=VALUE;FIELD=VALUE..." (a semicolon between fields: texts hold blanks).
-wine_expect_table() {
+wine_table_mismatch() {
     local answer=$1 row fields
     shift
     for row in "$@"; do
         IFS=';' read -ra fields <<<"$row"
-        wine_expect "$answer" "${fields[@]}"
+        wine_mismatch "$answer" "${fields[@]}" || return 1
+    done
+}
+
+# wine_expect_table ANSWER ROW...: every ROW holds, or the test fails.
+wine_expect_table() {
+    local mismatch
+    mismatch=$(wine_table_mismatch "$@") || e2e_fail "$mismatch"
+}
+
+# wine_await_table SECONDS ROW...: dumps the window until every ROW holds: for what
+# the program does after an input that xdotool has sent, at its own pace.
+wine_await_table() {
+    local deadline mismatch
+    deadline=$(e2e_deadline "$1")
+    shift
+    until mismatch=$(wine_table_mismatch "$(wine_probe dump)" "$@"); do
+        e2e_before "$deadline" || e2e_fail "$mismatch"
+        sleep 0.05
     done
 }
 
