@@ -12,7 +12,6 @@
 
 #include <commctrl.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
