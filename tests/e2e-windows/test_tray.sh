@@ -60,12 +60,14 @@ wine_expect_table "$dump" "class=$WINE_MAIN_CLASS;iconic=0" \
     "id=$WINE_ID_SAVE;enabled=1" "id=$WINE_ID_ACTION;enabled=1"
 e2e_screenshot restored >/dev/null
 
-e2e_check "the minimise command hides the window; the menu's '&Apri' brings it back"
+e2e_check "the minimise command hides the window and the taskbar entry; '&Apri' brings both back"
 wine_probe minimize >/dev/null
 wine_probe wait-hidden "$WINE_MAIN_CLASS" >/dev/null
+wine_probe wait-hidden "$WINE_APPLICATION_CLASS" >/dev/null
 open_menu_and Down Return
 wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
-wine_expect "$(wine_probe dump)" "class=$WINE_MAIN_CLASS" iconic=0 visible=1
+wine_expect_table "$(wine_probe dump)" "class=$WINE_MAIN_CLASS;iconic=0;visible=1" \
+    "class=$WINE_APPLICATION_CLASS;iconic=0;visible=1"
 
 e2e_check "the menu's '&Chiudi' ends the armed program at once: no request, icon removed"
 open_menu_and Down Down Return

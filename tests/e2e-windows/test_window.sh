@@ -21,10 +21,10 @@ dump=$(wine_probe dump)
 printf '%s\n' "$dump"
 e2e_screenshot window >/dev/null
 
-e2e_check "the application window: title Nocturo, zero size, hidden behind the main window"
+e2e_check "the application window (the taskbar entry): title Nocturo, shown, of zero size"
 application=$(wine_line "$dump" "class=$WINE_APPLICATION_CLASS")
 [[ -n $application ]] || e2e_fail "no application window"
-wine_expect "$dump" "class=$WINE_APPLICATION_CLASS" 'text="Nocturo"' owner=none
+wine_expect "$dump" "class=$WINE_APPLICATION_CLASS" 'text="Nocturo"' owner=none visible=1
 [[ $(wine_size_of "$(wine_field "$application" rect)") == 0x0 ]] ||
     e2e_fail "the application window is not of zero size: $application"
 
