@@ -529,6 +529,25 @@ int commandMessageBoxPress(const Arguments& args)
                   BM_CLICK, 0, L"pressed");
 }
 
+// Starts a program with a show state in its start-up information, as a shell shortcut
+// set to "maximised" or "minimised" does (wine's own "start" cannot pass every state).
+int commandStart(const Arguments& args)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(std::stoi(args[0]));
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + args[1] + L"\"";
+    if (!CreateProcessW(args[1].c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process))
+        return fail(L"cannot start " + args[1] + L": error " + number(GetLastError()));
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    write(L"started" + field(L"pid", number(process.dwProcessId)) + L"\n");
+    return 0;
+}
+
 int commandMenu(const Arguments&)
 {
     return printTopLevel(waitTopLevel(kMenuClass, nullptr, true, true));
@@ -578,6 +597,7 @@ const Command kCommands[] = {
     {L"minimize", 0, 0, commandMinimize, L"   posts the minimise command to the main window"},
     {L"msgbox", 0, 1, commandMessageBox, L"[CAPTION]   waits for a message box, describes it"},
     {L"msgbox-press", 0, 1, commandMessageBoxPress, L"[ID]   presses OK (or button ID)"},
+    {L"start", 2, 2, commandStart, L"SHOW EXE   starts EXE with that show state (SW_...)"},
     {L"menu", 0, 0, commandMenu, L"   waits for a popup menu, prints it"},
     {L"list", 0, 1, commandList, L"[all]   the visible (or all) top-level windows"},
     {L"screen", 0, 0, commandScreen, L"   screen size and DPI"},
