@@ -33,7 +33,7 @@ wine_expect "$dump" "class=$WINE_MAIN_CLASS" 'text="Nocturo rel. 1.3"' visible=1
     zoomed=0 enabled=1 minimizebox=1 maximizebox=0 sizebox=0 owner=$WINE_APPLICATION_CLASS \
     focus=$WINE_ID_START
 main=$(wine_line "$dump" "class=$WINE_MAIN_CLASS")
-[[ $(wine_size_of "$(wine_field "$main" client)") == 333x139 ]] ||
+[[ $(wine_size_of "$(wine_field "$main" client)") == "${WINE_CLIENT_SIZE[0]}x${WINE_CLIENT_SIZE[1]}" ]] ||
     e2e_fail "the client area is not 333 x 139: $main"
 
 e2e_check "the main window is centred on the desktop"
@@ -43,21 +43,24 @@ IFS=, read -r left top width height <<<"$(wine_field "$main" rect)"
 
 e2e_check "the controls: class, place and size, texts, initial state"
 wine_expect_table "$dump" \
-    "id=101;class=Button;text=\"\";rect=284,68,32,32;enabled=1;visible=1;tabstop=1" \
-    "id=102;class=Edit;text=\"0\";rect=98,64,25,24;readonly=1;tabstop=0;enabled=1" \
-    "id=103;class=Edit;text=\"0\";rect=154,64,25,24;readonly=1;tabstop=0;enabled=1" \
-    "id=104;class=Edit;text=\"0\";rect=210,64,25,24;readonly=1;tabstop=0;enabled=1" \
-    "id=105;class=msctls_updown32;rect=123,64,16,24;pos=0;range=-1..24;buddy=102;tabstop=0;enabled=1" \
-    "id=106;class=msctls_updown32;rect=179,64,16,24;pos=0;range=-1..60;buddy=103;tabstop=0;enabled=1" \
-    "id=107;class=msctls_updown32;rect=235,64,16,24;pos=0;range=-1..60;buddy=104;tabstop=0;enabled=1" \
-    "id=108;class=Button;kind=autoradio;text=\"alle:\";rect=18,48,57,17;check=1;enabled=1" \
-    "id=109;class=Button;kind=autoradio;text=\"tra:\";rect=18,72,49,17;check=0;enabled=1" \
-    "id=110;class=Button;kind=autocheckbox;text=\"Avvia il COUNTDOWN all'apertura del programma\";rect=16,112,313,17;check=0;tabstop=1" \
-    "id=111;class=Button;text=\"\";rect=288,37,25,25;tabstop=0;enabled=1" \
-    "id=112;class=ComboBox;kind=dropdownlist;items=\"Spegni il PC|Riavvia il PC\";sel=0;rect=114,8,121,21;tabstop=1" \
-    "id=113;class=Static;text=\"Ore\";rect=98,48,19,11" \
-    "id=114;class=Static;text=\"Minuti\";rect=154,48,33,11" \
-    "id=115;class=Static;text=\"Secondi\";rect=210,48,42,11"
+    "id=101;class=Button;text=\"\";enabled=1;visible=1;tabstop=1" \
+    "id=102;class=Edit;text=\"0\";readonly=1;tabstop=0;enabled=1" \
+    "id=103;class=Edit;text=\"0\";readonly=1;tabstop=0;enabled=1" \
+    "id=104;class=Edit;text=\"0\";readonly=1;tabstop=0;enabled=1" \
+    "id=105;class=msctls_updown32;pos=0;range=-1..24;buddy=102;tabstop=0;enabled=1" \
+    "id=106;class=msctls_updown32;pos=0;range=-1..60;buddy=103;tabstop=0;enabled=1" \
+    "id=107;class=msctls_updown32;pos=0;range=-1..60;buddy=104;tabstop=0;enabled=1" \
+    "id=108;class=Button;kind=autoradio;text=\"alle:\";check=1;enabled=1" \
+    "id=109;class=Button;kind=autoradio;text=\"tra:\";check=0;enabled=1" \
+    "id=110;class=Button;kind=autocheckbox;text=\"Avvia il COUNTDOWN all'apertura del programma\";check=0;tabstop=1" \
+    "id=111;class=Button;text=\"\";tabstop=0;enabled=1" \
+    "id=112;class=ComboBox;kind=dropdownlist;items=\"Spegni il PC|Riavvia il PC\";sel=0;tabstop=1" \
+    "id=113;class=Static;text=\"Ore\"" \
+    "id=114;class=Static;text=\"Minuti\"" \
+    "id=115;class=Static;text=\"Secondi\""
+for place in "${WINE_LAYOUT[@]}"; do
+    wine_expect "$dump" "id=${place%% *}" "rect=${place#* }"
+done
 controls=$(grep -c '^control ' <<<"$dump")
 ((controls == 15)) || e2e_fail "the main window has $controls child windows, not 15"
 

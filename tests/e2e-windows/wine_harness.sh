@@ -39,6 +39,12 @@ WINE_ID_COUNTDOWN_MODE=109
 WINE_ID_AUTOSTART=110
 WINE_ID_SAVE=111
 WINE_ID_ACTION=112
+# The place and size of every control at 96 DPI (client coordinates): "ID X,Y,W,H".
+WINE_LAYOUT=("101 284,68,32,32" "102 98,64,25,24" "103 154,64,25,24" "104 210,64,25,24"
+    "105 123,64,16,24" "106 179,64,16,24" "107 235,64,16,24" "108 18,48,57,17"
+    "109 18,72,49,17" "110 16,112,313,17" "111 288,37,25,25" "112 114,8,121,21"
+    "113 98,48,19,11" "114 154,48,33,11" "115 210,48,42,11")
+WINE_CLIENT_SIZE=(333 139)
 
 # wine_begin NAME BUILD_DIR: starts the test run, takes the prefix's lock and checks
 # that the prefix is ready. Sets WINE_NOCTURO, WINE_NOCTURO_RECORDING, WINE_PROBE,
@@ -57,12 +63,28 @@ wine_begin() {
     E2E_TRAY_WIDTH=(--widthtype pixel --width 120)
     wine_prefix_environment "$build"
     wine_prefix_lock || e2e_fail "the wine prefix $WINEPREFIX stayed locked"
-    # Under the lock, a server of this prefix is a leftover of a run that was killed.
+    # Under the lock, a server of this prefix is a leftover of a run that was killed,
+    # and so is a resolution other than 96 DPI (the high-DPI test sets one).
     wine_prefix_stop_server
+    if awk '/^\[/ { desktop = index($0, "[Control Panel\\\\Desktop]") == 1 }
+            desktop && /^"LogPixels"=/ && $0 !~ /dword:00000060$/ { found = 1 }
+            END { exit !found }' "$WINEPREFIX/user.reg"; then
+        wine_set_dpi 96
+    fi
     [[ -f $WINE_PREFIX_READY ]] || e2e_fail "the wine prefix $WINEPREFIX was not made (wine_prefix.sh create)"
     E2E_END_HOOKS+=(wine_stop_server)
     WINE_PROGRAM_COUNT=0
     WINE_PROGRAM_PIDS=()
+}
+
+# wine_set_dpi DPI: the screen resolution of the prefix (LogPixels), for the programs
+# started afterwards. The prefix's lock must be held; its server is stopped.
+wine_set_dpi() {
+    (
+        unset DISPLAY
+        wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f
+    ) </dev/null >/dev/null 2>&1 || e2e_fail "cannot set the prefix's resolution to $1 DPI"
+    wine_prefix_stop_server
 }
 
 # The hook on the way out, before Xvfb goes: ends the programs the test started (by
