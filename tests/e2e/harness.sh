@@ -35,6 +35,8 @@ E2E_HARNESS_DIR=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 source "$E2E_HARNESS_DIR/../support/private_bus.sh"
 
 E2E_STARTED_PIDS=()
+E2E_END_HOOKS=() # functions run first on the way out, before the processes are ended
+E2E_TRAY_WIDTH=(--widthtype request)
 E2E_PROGRAM_COUNT=0
 E2E_PROGRAM_ENV=() # extra NAME=VALUE for the program alone
 E2E_PROGRAM_WRAPPER=() # a command that execs the program (its PID stays the program's)
@@ -69,14 +71,20 @@ e2e_fail() {
 # Makes the temp directory (with a 0700 XDG_RUNTIME_DIR) and the results directory,
 # and installs the clean-up.
 e2e_begin() {
-    E2E_NAME=$1
-    E2E_BEGIN_MS=$(e2e_now_ms)
     E2E_NOCTURO=$(realpath -e -- "$2")
     E2E_FAKE_LOGIND=$(realpath -e -- "$3")
     E2E_WAIT_SELECTION_OWNER=$(realpath -e -- "$4")
-    local build_dir
-    build_dir=$(dirname -- "$E2E_NOCTURO")
-    E2E_OUT=${NOCTURO_E2E_OUT:-$build_dir/e2e-out}/$E2E_NAME
+    e2e_begin_run "$1" "$(dirname -- "$E2E_NOCTURO")"
+    E2E_FAKE_RECORD=$E2E_DIR/logind-calls
+    : >"$E2E_FAKE_RECORD"
+}
+
+# e2e_begin_run NAME BUILD_DIR: the part of e2e_begin that any test run needs (the
+# harness of the Windows program under wine uses it too).
+e2e_begin_run() {
+    E2E_NAME=$1
+    E2E_BEGIN_MS=$(e2e_now_ms)
+    E2E_OUT=${NOCTURO_E2E_OUT:-$2/e2e-out}/$E2E_NAME
     mkdir -p -- "$E2E_OUT"
     rm -f -- "$E2E_OUT"/*.png "$E2E_OUT"/*.log
 
@@ -90,14 +98,15 @@ e2e_begin() {
     mkdir -m 0700 -- "$XDG_RUNTIME_DIR"
     # Nothing may reach a bus or a display that the harness did not start.
     unset DBUS_SYSTEM_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
-    E2E_FAKE_RECORD=$E2E_DIR/logind-calls
-    : >"$E2E_FAKE_RECORD"
 }
 
 # The EXIT trap: ends every started process by its PID, keeps the logs of a failed
 # run and removes the temp directory.
 e2e_end() {
-    local status=$? index
+    local status=$? index hook
+    for hook in "${E2E_END_HOOKS[@]}"; do
+        "$hook"
+    done
     for ((index = ${#E2E_STARTED_PIDS[@]} - 1; index >= 0; index--)); do
         e2e_stop_process "${E2E_STARTED_PIDS[index]}"
     done
@@ -192,7 +201,7 @@ e2e_start_display() {
 # e2e_start_tray_host: trayer at the bottom right, ready when it owns the system
 # tray selection (a program started before that finds no tray).
 e2e_start_tray_host() {
-    trayer --edge bottom --align right --widthtype request --height 32 \
+    trayer --edge bottom --align right "${E2E_TRAY_WIDTH[@]}" --height 32 \
         --transparent false --SetDockType true --SetPartialStrut true \
         >>"$E2E_DIR/trayer.log" 2>&1 &
     E2E_STARTED_PIDS+=("$!")

@@ -4,6 +4,8 @@
 //
 // Usage: wait_selection_owner SELECTION TIMEOUT_MS
 // Exit status: 0 once owned, 1 on timeout, 2 on a usage or display error.
+#include "xcb_reply.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -15,21 +17,6 @@
 #include <thread>
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name)
-{
-    const auto cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str());
-    const XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
 
 bool isOwned(xcb_connection_t* connection, xcb_atom_t selection)
 {
