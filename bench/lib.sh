@@ -5,7 +5,7 @@
 # and the clean-up; this file only adds finding the build and the statistics.
 #
 # The build directory is ${NOCTURO_BUILD_DIR:-<repo>/build}; it must hold nocturo,
-# fake_logind, wait_selection_owner, bench_floor_window and bench_map_watch.
+# fake_logind, wait_selection_owner, bench_floor_window and map_event.
 
 BENCH_DIR=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../tests/e2e/harness.sh
@@ -14,14 +14,14 @@ source "$BENCH_DIR/../tests/e2e/harness.sh"
 # bench_begin NAME: starts the harness for the bench NAME with the built programs.
 bench_begin() {
     local build_dir=${NOCTURO_BUILD_DIR:-$BENCH_DIR/../build} exe
-    for exe in nocturo fake_logind wait_selection_owner bench_floor_window bench_map_watch; do
+    for exe in nocturo fake_logind wait_selection_owner bench_floor_window map_event; do
         [[ -x $build_dir/$exe ]] || {
             echo "bench: $build_dir/$exe is missing; build first (see bench/README.md)" >&2
             exit 2
         }
     done
     BENCH_FLOOR=$(realpath -e -- "$build_dir/bench_floor_window")
-    BENCH_MAP_WATCH=$(realpath -e -- "$build_dir/bench_map_watch")
+    BENCH_MAP_EVENT=$(realpath -e -- "$build_dir/map_event")
     E2E_REPORT_PASS=0
     e2e_begin "bench-$1" "$build_dir/nocturo" "$build_dir/fake_logind" "$build_dir/wait_selection_owner"
 }

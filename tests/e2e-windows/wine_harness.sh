@@ -293,10 +293,11 @@ wine_wait_map() {
 }
 
 # wine_map_time: sets WINE_MAP_US to the time of the map that wine_wait_map watched
-# for (microseconds). Call it directly, not in $(...): only this shell can wait.
+# for (microseconds) and WINE_MAP_CPU_US to the CPU time its process had used by then
+# (-1 when unknown). Call it directly, not in $(...): only this shell can wait.
 wine_map_time() {
     wait "$WINE_MAP_PID" || e2e_fail "no map of the watched window$(wine_x_errors)"
-    WINE_MAP_US=$(sed -n 2p "$WINE_MAP_FILE")
+    read -r WINE_MAP_US WINE_MAP_CPU_US < <(sed -n 2p "$WINE_MAP_FILE")
 }
 
 # wine_mtime_us FILE: the file's modification time in microseconds.

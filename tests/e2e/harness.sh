@@ -39,7 +39,6 @@ E2E_END_HOOKS=() # functions run first on the way out, before the processes are 
 E2E_TRAY_WIDTH=(--widthtype request)
 E2E_PROGRAM_COUNT=0
 E2E_PROGRAM_ENV=() # extra NAME=VALUE for the program alone
-E2E_PROGRAM_WRAPPER=() # a command that execs the program (its PID stays the program's)
 E2E_FAILED=0
 
 e2e_log() {
@@ -255,8 +254,7 @@ e2e_install_program() {
 
 # e2e_launch_program: starts the copy that e2e_install_program made, with Qt on X11
 # (or on Wayland when E2E_PROGRAM_PLATFORM=wayland, then without DISPLAY) and the
-# variables of the array E2E_PROGRAM_ENV (NAME=VALUE) in its environment only, through
-# the command E2E_PROGRAM_WRAPPER when that is set (it must exec the program).
+# variables of the array E2E_PROGRAM_ENV (NAME=VALUE) in its environment only.
 # Sets E2E_PROGRAM_PID and E2E_PROGRAM_LAUNCH_US (CLOCK_REALTIME, microseconds, just
 # before the fork); the output goes to E2E_PROGRAM_LOG.
 e2e_launch_program() {
@@ -272,7 +270,7 @@ e2e_launch_program() {
     fi
     E2E_PROGRAM_LAUNCH_US=${EPOCHREALTIME/[.,]/}
     # env execs the program, so the PID is the program's own.
-    env "${platform[@]}" "${E2E_PROGRAM_ENV[@]}" "${E2E_PROGRAM_WRAPPER[@]}" "$E2E_PROGRAM_EXE" \
+    env "${platform[@]}" "${E2E_PROGRAM_ENV[@]}" "$E2E_PROGRAM_EXE" \
         >"$E2E_PROGRAM_LOG" 2>&1 &
     E2E_PROGRAM_PID=$!
     E2E_STARTED_PIDS+=("$E2E_PROGRAM_PID")
