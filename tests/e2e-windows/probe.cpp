@@ -244,6 +244,30 @@ std::wstring upDownFields(HWND upDown)
            field(L"buddy", number(buddy ? GetDlgCtrlID(buddy) : 0));
 }
 
+// Where an edit box's text lies (client x, start..end) against the room its margins
+// leave (left..right), and whether it fits there, unscrolled and uncut. The text's end
+// is its last character's place plus one advance, taken as the step from the character
+// before: the time fields hold digits, which share one advance in every face in
+// question. Nothing for texts of fewer than two characters.
+std::wstring textFitFields(HWND edit)
+{
+    const int length = static_cast<int>(windowText(edit).size());
+    if (length < 2)
+        return {};
+    const auto place = [edit](int index) {
+        return static_cast<short>(LOWORD(sendTimed(edit, EM_POSFROMCHAR, index)));
+    };
+    const int start = place(0), last = place(length - 1);
+    const int end = last + (last - place(length - 2));
+    RECT client{};
+    GetClientRect(edit, &client);
+    const auto margins = static_cast<DWORD>(sendTimed(edit, EM_GETMARGINS));
+    const int roomLeft = LOWORD(margins), roomRight = client.right - HIWORD(margins);
+    return field(L"textspan", number(start) + L".." + number(end)) +
+           field(L"room", number(roomLeft) + L".." + number(roomRight)) +
+           flag(L"textfit", start >= roomLeft && end <= roomRight);
+}
+
 // One line for a child control, its rectangle relative to the parent's client area.
 std::wstring controlLine(HWND control)
 {
@@ -261,7 +285,7 @@ std::wstring controlLine(HWND control)
         line += field(L"kind", buttonKind(style)) +
                 field(L"check", number(static_cast<int>(sendTimed(control, BM_GETCHECK))));
     } else if (_wcsicmp(windowClass.c_str(), L"Edit") == 0) {
-        line += flag(L"readonly", style & ES_READONLY);
+        line += flag(L"readonly", style & ES_READONLY) + textFitFields(control);
     } else if (_wcsicmp(windowClass.c_str(), L"ComboBox") == 0) {
         line += comboFields(control, style);
     } else if (_wcsicmp(windowClass.c_str(), UPDOWN_CLASSW) == 0) {

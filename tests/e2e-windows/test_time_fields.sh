@@ -3,7 +3,8 @@
 # The wrap rule by the keyboard, as a user meets it: a click in a time field's edit
 # box gives it the focus, and the Up and Down arrow keys step the field through the
 # spin control; stepping past either end wraps (hours 0..23, minutes and seconds
-# 0..59) and never carries into the neighbouring field.
+# 0..59) and never carries into the neighbouring field. Two digits fit in each field,
+# uncut, within its margins.
 set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/wine_harness.sh"
 
@@ -55,7 +56,17 @@ step Down Down Down Down 23 0 58
 step Up 23 0 59
 step Up 23 0 0
 
+e2e_check "two digits fit in each field: 23, 59, 59 uncut within the margins"
+step Down 23 0 59
+focus_field "$WINE_ID_MINUTES_EDIT"
+step Down 23 59 59
+wine_expect_table "$(wine_probe dump)" "id=$WINE_ID_HOURS_EDIT;textfit=1" \
+    "id=$WINE_ID_MINUTES_EDIT;textfit=1" "id=$WINE_ID_SECONDS_EDIT;textfit=1"
+e2e_screenshot two-digits >/dev/null
+focus_field "$WINE_ID_SECONDS_EDIT"
+step Up 23 59 0
+
 e2e_check "typing in an edit box changes nothing: the next Up steps from the value shown"
-step 7 a BackSpace Up 23 0 1
+step 7 a BackSpace Up 23 59 1
 
 wine_close_program
