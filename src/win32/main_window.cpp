@@ -30,6 +30,10 @@ constexpr int kShapeCorner = 14;
 
 constexpr std::array<UINT, 3> kTimerIntervals{1000, 1000, 5000};
 
+// Posted at the end of the build: the tooltips, which nothing shows before the pointer
+// rests on a control, are made once the window is on the screen.
+constexpr UINT kAddTooltipsMessage = WM_APP + 1;
+
 // Place and size of each control at 96 DPI: left, top, width, height.
 struct Place {
     int id;
@@ -148,8 +152,9 @@ MainWindow::MainWindow(HINSTANCE instance, HWND application, const Win32Services
         release();
         throw;
     }
-    applyDpi(dpi_);
-    addTooltips();
+    // The controls were made in their places: only their fonts are left to set.
+    applyFonts(false);
+    PostMessageW(window_, kAddTooltipsMessage, 0, 0);
     clockIcon_ = loadSmallIcon(instance_, L"CLOCKICON");
     trayIcon_->setIcon(clockIcon_);
     built_ = true;
@@ -206,12 +211,28 @@ HBITMAP loadGlyph(HINSTANCE instance, const wchar_t* name, SIZE* image, COLORREF
 
 } // namespace
 
+// Made in its place for the window's DPI: moving each one afterwards costs a round
+// trip to the window server per control.
 HWND MainWindow::addControl(int id, const wchar_t* className, const wchar_t* text, DWORD style)
 {
     const DWORD exStyle = std::wstring_view(className) == WC_EDITW ? WS_EX_CLIENTEDGE : 0;
-    return CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
-                           window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
-                           nullptr);
+    const RECT place = placeOf(id);
+    return CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, place.left,
+                           place.top, place.right - place.left, place.bottom - place.top, window_,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+}
+
+// A control's place and size at the window's DPI; the list's height includes its
+// drop-down.
+RECT MainWindow::placeOf(int id) const
+{
+    Place place = kComboPlace;
+    place.height += kComboDropHeight;
+    for (const Place& each : kPlaces)
+        if (each.id == id)
+            place = each;
+    const int left = scaled(place.left), top = scaled(place.top);
+    return RECT{left, top, left + scaled(place.width), top + scaled(place.height)};
 }
 
 // In tab order: Start, the mode buttons, the check box, the list; then the controls
@@ -241,6 +262,9 @@ void MainWindow::createControls()
         HWND upDown = addControl(field.upDown, UPDOWN_CLASSW, nullptr,
                                  UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_ALIGNRIGHT);
         SendMessageW(upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+        // Aligned to its buddy, the up-down has moved itself and narrowed the edit box.
+        for (HWND placed : {edit, upDown})
+            placeControl(placed);
         SendMessageW(upDown, UDM_SETRANGE32, static_cast<WPARAM>(-1), field.max);
         SendMessageW(upDown, UDM_SETPOS32, 0, 0);
     }
@@ -297,6 +321,23 @@ SIZE MainWindow::windowSizeFor(UINT dpi) const
 void MainWindow::applyDpi(UINT dpi)
 {
     dpi_ = dpi;
+    applyFonts(true);
+    for (const Place& place : kPlaces)
+        placeControl(control(place.id));
+    placeControl(control(kComboBox1));
+}
+
+void MainWindow::placeControl(HWND which) const
+{
+    const RECT at = placeOf(GetDlgCtrlID(which));
+    SetWindowPos(which, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The fonts for the window's DPI, and what depends on them: the list's heights and the
+// time fields' margins. REDRAW when the window is already on the screen.
+void MainWindow::applyFonts(bool redraw)
+{
     for (std::size_t role = 0; role < fonts_.size(); ++role) {
         HFONT old = fonts_[role];
         fonts_[role] = CreateFontW(-scaled(kFonts[role].height), 0, 0, 0, FW_BOLD, FALSE, FALSE,
@@ -312,18 +353,17 @@ void MainWindow::applyDpi(UINT dpi)
         {kComboBox1, kComboFont},
     };
     for (const FontUse& use : kFontUses)
-        SendMessageW(control(use.id), WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[use.role]), TRUE);
-
-    for (const Place& place : kPlaces)
-        SetWindowPos(control(place.id), nullptr, scaled(place.left), scaled(place.top),
-                     scaled(place.width), scaled(place.height), SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(control(use.id), WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[use.role]),
+                     redraw);
+    // No margins inside the time fields, as the bitmap "System" font has them on
+    // Windows: a scalable face put in its place (where the system lacks it) would get
+    // margins of half a character each side, and two digits would no longer fit.
+    for (int id : {kEdit1, kEdit2, kEdit3})
+        SendMessageW(control(id), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
     HWND combo = control(kComboBox1);
     // The closed list's height is its selection field plus a 3-pixel border above and below.
     SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), scaled(kComboPlace.height) - 6);
     SendMessageW(combo, CB_SETITEMHEIGHT, 0, scaled(kComboItemHeight));
-    SetWindowPos(combo, nullptr, scaled(kComboPlace.left), scaled(kComboPlace.top),
-                 scaled(kComboPlace.width), scaled(kComboPlace.height + kComboDropHeight),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // --- Start-up ---------------------------------------------------------------
@@ -451,6 +491,10 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(window_, nullptr, TRUE);
         return 0;
     }
+    case kAddTooltipsMessage:
+        if (!tooltip_)
+            addTooltips();
+        return 0;
     case WM_DESTROY:
         for (UINT_PTR id = 1; id <= timerEnabled_.size(); ++id)
             KillTimer(window_, id);
@@ -578,8 +622,9 @@ void MainWindow::drawGlyphButton(const DRAWITEMSTRUCT& item)
     HDC source = CreateCompatibleDC(dc);
     const HGDIOBJ old = SelectObject(source, glyph.bitmap);
     const int imageLeft = (item.itemState & ODS_DISABLED) ? glyph.image.cx : 0;
-    TransparentBlt(dc, left, top, width, height, source, imageLeft, 0, glyph.image.cx,
-                   glyph.image.cy, glyph.transparent);
+    // gdi32's own, so that msimg32.dll is not loaded for its TransparentBlt.
+    GdiTransparentBlt(dc, left, top, width, height, source, imageLeft, 0, glyph.image.cx,
+                      glyph.image.cy, glyph.transparent);
     SelectObject(source, old);
     DeleteDC(source);
 

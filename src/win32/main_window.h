@@ -113,6 +113,9 @@ private:
     HWND addControl(int id, const wchar_t* className, const wchar_t* text, DWORD style);
     void addTooltips();
     void applyDpi(UINT dpi);
+    void applyFonts(bool redraw);
+    [[nodiscard]] RECT placeOf(int id) const;
+    void placeControl(HWND which) const;
     [[nodiscard]] int scaled(int pixels) const;
     [[nodiscard]] SIZE windowSizeFor(UINT dpi) const;
 
