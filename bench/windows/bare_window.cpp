@@ -1,9 +1,15 @@
 // The floor for the Windows start-up benchmark: the least a Win32 program with
 // Nocturo's visible parts can do (a fixed window with a 333 x 139 client area and a
 // notification-area icon). Nocturo's start time and memory are judged against it.
+// Built twice: bare, and with BARE_COMMON_CONTROLS, carrying the program's manifest
+// (common controls 6, DPI awareness) and loading comctl32 as every program with
+// standard controls under that manifest does.
 #include <windows.h>
 
 #include <shellapi.h>
+#ifdef BARE_COMMON_CONTROLS
+#include <commctrl.h>
+#endif
 
 namespace {
 
@@ -45,6 +51,10 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
 {
+#ifdef BARE_COMMON_CONTROLS
+    const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+#endif
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = instance;
