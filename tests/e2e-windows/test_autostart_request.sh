@@ -27,9 +27,7 @@ wine_start_server
 start_armed() {
     wine_install_program "$WINE_NOCTURO_RECORDING" "$1"
     requests=$(dirname -- "$WINE_PROGRAM_EXE")/nocturo-requests.txt
-    wine_wait_map "Nocturo rel. 1.3" 30
-    wine_launch_program
-    wine_map_time
+    wine_launch_mapped "Nocturo rel. 1.3" 30
 }
 
 # expect_request DUE_US EARLY_MS EXPECTED_LINE: waits for the recording, then checks its

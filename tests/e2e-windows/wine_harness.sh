@@ -296,8 +296,32 @@ wine_wait_map() {
 # for (microseconds) and WINE_MAP_CPU_US to the CPU time its process had used by then
 # (-1 when unknown). Call it directly, not in $(...): only this shell can wait.
 wine_map_time() {
-    wait "$WINE_MAP_PID" || e2e_fail "no map of the watched window$(wine_x_errors)"
+    wine_map_arrived || e2e_fail "no map of the watched window$(wine_x_errors)"
+}
+
+# wine_map_arrived: as wine_map_time, but false when no map came in time.
+wine_map_arrived() {
+    wait "$WINE_MAP_PID" || return 1
     read -r WINE_MAP_US WINE_MAP_CPU_US < <(sed -n 2p "$WINE_MAP_FILE")
+}
+
+# wine_launch_mapped TITLE SECONDS: launches the installed program and waits for the
+# map of its window TITLE (wine_map_time). Wine's own start-up (its server, explorer
+# and the tray) has been seen to stall a test's first program for over 30 s, before
+# the program showed anything or docked its icon; such a start is said in the log,
+# ended with the test's wine server, and made once more on a fresh server.
+wine_launch_mapped() {
+    wine_wait_map "$1" "$2"
+    wine_launch_program
+    wine_map_arrived && return 0
+    e2e_log "no map within $2 s; the program: $(ps -o stat=,etime=,args= -p "$WINE_PROGRAM_PID" 2>&1)"
+    e2e_screenshot stalled-start >/dev/null 2>&1 || true
+    e2e_stop_process "$WINE_PROGRAM_PID"
+    wine_prefix_stop_server
+    wine_start_server
+    wine_wait_map "$1" "$2"
+    wine_launch_program
+    wine_map_time
 }
 
 # wine_mtime_us FILE: the file's modification time in microseconds.
