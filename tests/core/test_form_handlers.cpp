@@ -179,6 +179,21 @@ private:
     }
 };
 
+// A second window of the program on the same clock and settings file, as a new start
+// of the program would make it.
+struct FreshWindow {
+    FakeFormView view;
+    FormHandlers handlers;
+
+    FreshWindow(const Clock& clock, const std::filesystem::path& settingsPath)
+        : handlers(view, FormServices{.clock = &clock,
+                                      .requestShutdown = [](int) {},
+                                      .settingsPath = settingsPath})
+    {
+        view.handlers = &handlers;
+    }
+};
+
 // A window as start-up leaves it: composed with the form's values, settings not yet
 // loaded, its settings file in a fresh directory.
 class FormHandlersTest : public ::testing::Test {
@@ -420,12 +435,9 @@ TEST_F(FormHandlersTest, SaveThenLoadGivesTheSameChoices)
     view.combo = -1;
     run(&FormHandlers::SpeedButton1Click);
 
-    FakeFormView fresh;
-    FormHandlers freshHandlers(fresh, FormServices{.clock = &clock,
-                                                   .requestShutdown = [](int) {},
-                                                   .settingsPath = settingsPath()});
-    fresh.handlers = &freshHandlers;
-    freshHandlers.FormCreate();
+    FreshWindow window(clock, settingsPath());
+    FakeFormView& fresh = window.view;
+    window.handlers.FormCreate();
     EXPECT_EQ(fresh.positions, (std::array<int, 3>{23, 59, 1}));
     EXPECT_TRUE(fresh.radio2);
     EXPECT_TRUE(fresh.checkBox);
@@ -610,13 +622,10 @@ TEST_F(FormHandlersTest, AutoStartArmsTheSelectedModeAndEndsItself)
 TEST_F(FormHandlersTest, AnyClickOnTheBoxCancelsAPendingAutoStart)
 {
     for (bool tickedAgain : {false, true}) {
-        FakeFormView fresh;
-        FormHandlers freshHandlers(fresh, FormServices{.clock = &clock,
-                                                       .requestShutdown = [](int) {},
-                                                       .settingsPath = settingsPath()});
-        fresh.handlers = &freshHandlers;
         writeBytes(settingsPath(), "[Settings]\nAutoCountdown=1\n");
-        freshHandlers.FormCreate();
+        FreshWindow window(clock, settingsPath());
+        FakeFormView& fresh = window.view;
+        window.handlers.FormCreate();
         fresh.setChecked(FormControl::CheckBox1, false);
         if (tickedAgain)
             fresh.setChecked(FormControl::CheckBox1, true);

@@ -313,19 +313,26 @@ e2e_is_viewable() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
-# e2e_wait_viewable WINDOW yes|no [SECONDS]: waits until the window is (not) viewable.
-e2e_wait_viewable() {
-    local window=$1 want=$2 deadline
-    deadline=$(e2e_deadline "${3:-10}")
+# e2e_wait_state yes|no SECONDS PAUSE COMMAND...: waits, checking every PAUSE seconds,
+# until COMMAND succeeds (yes) or fails (no); false when SECONDS pass first.
+e2e_wait_state() {
+    local want=$1 deadline pause=$3
+    deadline=$(e2e_deadline "$2")
+    shift 3
     while true; do
-        if e2e_is_viewable "$window"; then
+        if "$@"; then
             [[ $want == no ]] || return 0
         else
             [[ $want == yes ]] || return 0
         fi
         e2e_before "$deadline" || return 1
-        sleep 0.02
+        sleep "$pause"
     done
+}
+
+# e2e_wait_viewable WINDOW yes|no [SECONDS]: waits until the window is (not) viewable.
+e2e_wait_viewable() {
+    e2e_wait_state "$2" "${3:-10}" 0.02 e2e_is_viewable "$1"
 }
 
 # e2e_geometry WINDOW: prints "X Y WIDTH HEIGHT" of the window on the screen.
@@ -701,15 +708,10 @@ e2e_wayland_views() {
 # e2e_wait_wayland_view PATTERN yes|no [SECONDS]: waits until a view whose title
 # matches the extended regular expression PATTERN is (not) shown.
 e2e_wait_wayland_view() {
-    local pattern=$1 want=$2 deadline
-    deadline=$(e2e_deadline "${3:-10}")
-    while true; do
-        if e2e_wayland_views | grep -Eq -- "$pattern"; then
-            [[ $want == no ]] || return 0
-        else
-            [[ $want == yes ]] || return 0
-        fi
-        e2e_before "$deadline" || return 1
-        sleep 0.05
-    done
+    e2e_wait_state "$2" "${3:-10}" 0.05 e2e_wayland_view_shown "$1"
+}
+
+# e2e_wayland_view_shown PATTERN: a shown view's title matches PATTERN.
+e2e_wayland_view_shown() {
+    e2e_wayland_views | grep -Eq -- "$1"
 }
