@@ -34,26 +34,30 @@ wine_prefix_stop_server() {
     timeout 20 wineserver -w {WINE_PREFIX_LOCK_FD}>&- >/dev/null 2>&1 || true
 }
 
-# wine_prefix_create: a fresh prefix for an X server without a window manager.
+# wine_prefix_create: a fresh prefix for an X server without a window manager. Wine's
+# output goes to $WINEPREFIX.create.log, beside the prefix.
 wine_prefix_create() {
-    local fonts
+    local fonts log=$WINEPREFIX.create.log
     wine_prefix_stop_server
     rm -rf -- "$WINEPREFIX"
     (
         unset DISPLAY WAYLAND_DISPLAY
-        wine wineboot --init {WINE_PREFIX_LOCK_FD}>&- </dev/null >/dev/null 2>&1
-        # Unmanaged: with no window manager, every hide and destroy would otherwise
-        # wait 2 s for one.
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
-            {WINE_PREFIX_LOCK_FD}>&- </dev/null >/dev/null 2>&1
-        # The server writes the registry out when it ends by itself.
-        wineserver -w {WINE_PREFIX_LOCK_FD}>&-
+        wine wineboot --init {WINE_PREFIX_LOCK_FD}>&- </dev/null >"$log" 2>&1 &&
+            # Unmanaged: with no window manager, every hide and destroy would
+            # otherwise wait 2 s for one.
+            wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+                {WINE_PREFIX_LOCK_FD}>&- </dev/null >>"$log" 2>&1 &&
+            # The server writes the registry out when it ends by itself.
+            wineserver -w {WINE_PREFIX_LOCK_FD}>&- >>"$log" 2>&1
     ) || return 1
     # Wine draws its caption buttons with Marlett; without it they show as letters.
     fonts=$WINEPREFIX/drive_c/windows/Fonts
     mkdir -p -- "$fonts"
     [[ ! -f /usr/share/wine/fonts/marlett.ttf ]] || cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
-    grep -q 'Managed"="N"' "$WINEPREFIX/user.reg" || return 1
+    grep -q 'Managed"="N"' "$WINEPREFIX/user.reg" || {
+        echo "the registry lacks the unmanaged X11 setting" >>"$log"
+        return 1
+    }
     touch -- "$WINE_PREFIX_READY"
 }
 
@@ -66,8 +70,16 @@ if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
     wine_prefix_environment "$(realpath -e -- "$2")"
     wine_prefix_lock
     case $1 in
+    # Wine's own start-up has now and then failed at once, whatever it ran: a failed
+    # making is shown with wine's output and made once more.
     create) wine_prefix_create || {
-        echo "$0: making the wine prefix $WINEPREFIX failed" >&2
+        echo "$0: making the wine prefix $WINEPREFIX failed; wine's output:" >&2
+        cat -- "$WINEPREFIX.create.log" >&2 || true
+        echo "$0: making it once more" >&2
+        wine_prefix_create
+    } || {
+        echo "$0: making the wine prefix $WINEPREFIX failed again; wine's output:" >&2
+        cat -- "$WINEPREFIX.create.log" >&2 || true
         exit 1
     } ;;
     stop) wine_prefix_stop_server ;;
