@@ -15,6 +15,8 @@ wine_start_server
 wine_start_program "$WINE_NOCTURO"
 wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
 wine_find_tray_icon 10 >/dev/null
+# The activation that puts the focus on Start reaches wine through the X server.
+wine_await_table 10 "class=$WINE_MAIN_CLASS;focus=$WINE_ID_START"
 # Let the first paint settle before reading and photographing the window.
 sleep 0.5
 dump=$(wine_probe dump)

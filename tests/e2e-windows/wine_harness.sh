@@ -160,10 +160,25 @@ wine_start_program() {
 }
 
 # wine_start_server: a wine server that stays while the test runs, so that each probe
-# call does not start one.
+# call does not start one, and wine's own start-up on the test's display (its services,
+# and explorer as the desktop and the tray) brought up by a probe call that waits for
+# nothing. That start-up has been seen to stall for over 30 s before a test's first
+# program showed anything: a stalled one is said in the log, ended with the server, and
+# made once more.
 wine_start_server() {
-    wineserver -p {WINE_PREFIX_LOCK_FD}>&- </dev/null >/dev/null 2>&1 ||
-        e2e_fail "wineserver did not start"
+    local attempt status
+    for attempt in 1 2; do
+        wineserver -p {WINE_PREFIX_LOCK_FD}>&- </dev/null >/dev/null 2>&1 ||
+            e2e_fail "wineserver did not start"
+        status=0
+        timeout 30 wine "$WINE_PROBE" --timeout 0 wait-gone NoSuchWindowClass \
+            {WINE_PREFIX_LOCK_FD}>&- </dev/null >/dev/null 2>>"$E2E_DIR/probe.log" ||
+            status=$?
+        ((status == 0)) && return 0
+        e2e_log "wine's start-up, attempt $attempt: the probe ended with status $status (124: stalled)"
+        wine_prefix_stop_server
+    done
+    e2e_fail "wine's start-up failed twice$(wine_x_errors)"
 }
 
 # wine_wait_program_exit [SECONDS]: waits for the program's process to end.
@@ -306,10 +321,9 @@ wine_map_arrived() {
 }
 
 # wine_launch_mapped TITLE SECONDS: launches the installed program and waits for the
-# map of its window TITLE (wine_map_time). Wine's own start-up (its server, explorer
-# and the tray) has been seen to stall a test's first program for over 30 s, before
-# the program showed anything or docked its icon; such a start is said in the log,
-# ended with the test's wine server, and made once more on a fresh server.
+# map of its window TITLE (wine_map_time). A start that shows nothing for that long
+# (seen once, before wine_start_server brought wine's start-up up by itself) is said in
+# the log, ended with the test's wine server, and made once more on a fresh server.
 wine_launch_mapped() {
     wine_wait_map "$1" "$2"
     wine_launch_program
