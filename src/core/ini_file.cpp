@@ -280,11 +280,31 @@ std::vector<FilePath> namesIn(const FilePath& folder)
     return names;
 }
 
-// The path itself: links are not looked through here (making one takes a privilege
-// on Windows), so a save replaces a symbolic link with the file.
+// The file that a write really changes, as the system names it once every link on the
+// way is followed, so that a symbolic link stays a link to the new file. The path as
+// given when there is nothing to follow: a missing file (or a link to nothing) is
+// created there, and a file system that cannot name the file is written as before.
 FilePath replacementTarget(const FilePath& path)
 {
-    return path;
+    const HANDLE file =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return path;
+    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    FilePath target(MAX_PATH, L'\0');
+    DWORD length =
+        GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()), kFlags);
+    if (length >= target.size()) { // too small: the length asked for counts the terminator
+        target.resize(length);
+        length = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
+                                           kFlags);
+    }
+    CloseHandle(file);
+    if (length == 0 || length >= target.size())
+        return path;
+    target.resize(length);
+    return target;
 }
 
 bool removeFile(const FilePath& path)

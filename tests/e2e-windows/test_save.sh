@@ -3,6 +3,7 @@
 # The Save button writes the controls' state into the settings file beside the exe:
 # a fresh file gets exactly the section and the six keys in CRLF lines; a save over an
 # existing file keeps its other lines and the next start reads the values back; a
+# settings file that is a symbolic link stays one, and the file it names is saved; a
 # file that cannot be written brings "Unable to write to <full path>." and the program
 # goes on.
 set -euo pipefail
@@ -66,6 +67,27 @@ wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
 wine_expect_table "$(wine_probe dump)" "id=$WINE_ID_HOURS_EDIT;text=\"4\"" \
     "id=$WINE_ID_MINUTES_EDIT;text=\"0\"" "id=$WINE_ID_SECONDS_EDIT;text=\"4\"" \
     "id=$WINE_ID_CLOCK_MODE;check=1" "id=$WINE_ID_ACTION;sel=0"
+wine_close_program
+
+e2e_check "a settings file that is a symbolic link stays a link, and the file it names is saved"
+wine_install_program "$WINE_NOCTURO_RECORDING"
+home=$(dirname -- "$WINE_PROGRAM_EXE")
+kept=$E2E_DIR/kept-settings
+mkdir -p -- "$kept"
+printf '[Settings]\r\nHH=2\r\n' >"$kept/settings.INI"
+ln -s -- ../kept-settings/settings.INI "$WINE_PROGRAM_INI"
+wine_launch_program
+wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
+wine_expect "$(wine_probe dump)" "id=$WINE_ID_HOURS_EDIT" 'text="2"'
+press_keys "$WINE_ID_HOURS_EDIT" 3 Up
+wine_probe click "$WINE_ID_SAVE" >/dev/null
+[[ -L $WINE_PROGRAM_INI && $(readlink -- "$WINE_PROGRAM_INI") == ../kept-settings/settings.INI ]] ||
+    e2e_fail "the link was replaced: $(ls -l -- "$WINE_PROGRAM_INI")"
+expected=$'[Settings]\r\nHH=3\r\nCountdown=0\r\nAutoCountdown=0\r\nmm=0\r\nss=0\r\nmode=0\r\n'
+cmp -s "$kept/settings.INI" <(printf '%s' "$expected") ||
+    e2e_fail "the linked file holds: $(wine_ini_bytes "$kept/settings.INI")"
+leftovers=$(find "$home" "$kept" -name '*.tmp')
+[[ -z $leftovers ]] || e2e_fail "temporary files left: $leftovers"
 wine_close_program
 
 e2e_check "a file that cannot be written: 'Unable to write to <full path>.', the program goes on"
