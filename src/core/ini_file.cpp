@@ -909,7 +909,10 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
         const FilePath target = replacementTarget(path_);
         const std::optional<std::string> oldContent = currentContent(target);
         save(target, oldContent, withKeySet(oldContent.value_or(""), section, key, value));
-        removeStaleTemporaries(target);
+        if (!staleTemporariesRemoved_) {
+            removeStaleTemporaries(target);
+            staleTemporariesRemoved_ = true;
+        }
     } catch (const WriteFailed&) {
         throw EIniFileException("Unable to write to " + displayPath(path_));
     }

@@ -46,6 +46,9 @@ public:
 
 private:
     FilePath path_;
+    // Temporaries left by crashed saves are looked for at the first write only: the
+    // window makes one IniFile per Save, and its own writes leave none behind.
+    bool staleTemporariesRemoved_ = false;
 };
 
 } // namespace nocturo
