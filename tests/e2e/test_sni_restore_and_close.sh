@@ -24,10 +24,8 @@ item=$(e2e_wait_sni_item "$pid")
 e2e_log "item: $item/StatusNotifierItem"
 
 e2e_check "the exported menu holds Apri and Chiudi, in this order, with their access letters"
-menu=$(e2e_sni_menu "$item")
+menu=$(e2e_expect_sni_menu "$item")
 e2e_log "menu: $(tr '\n' ';' <<<"$menu")"
-[[ $(cut -d' ' -f2- <<<"$menu" | tr '\n' ' ') == "_Apri _Chiudi " ]] ||
-    e2e_fail "the exported menu is '$menu', not _Apri and _Chiudi"
 
 e2e_check "the auto-start hides the window; the icon stays in the panel"
 e2e_wait_viewable "$window" no 15 || e2e_fail "the auto-start did not hide the window"
@@ -59,13 +57,7 @@ until [[ -z $(comm -13 <(echo "$before") <(e2e_visible_windows "$pid" | sort)) ]
 done
 
 e2e_check "the right button on the icon shows the host's menu of the item, and Chiudi ends the program with status 0"
-before=$(e2e_plugin_windows)
-xdotool mousemove "$icon_x" "$icon_y" click 3
-deadline=$(e2e_deadline 5)
-until [[ -n $(comm -13 <(echo "$before") <(e2e_plugin_windows)) ]]; do
-    e2e_before "$deadline" || e2e_fail "the right button on the icon opened no menu of the panel's tray"
-    sleep 0.02
-done
+e2e_sni_host_menu "$icon_x" "$icon_y"
 e2e_screenshot host_menu >/dev/null
 xdotool key --delay 80 Down Down Return
 e2e_wait_exit "$pid" 10
