@@ -238,6 +238,12 @@ e2e_start_program() {
     e2e_launch_program
 }
 
+# e2e_start_autostarting_program: the program with a one-hour countdown saved to start
+# by itself: five seconds in, the program arms it and hides the window.
+e2e_start_autostarting_program() {
+    e2e_start_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=1 HH=1 mm=0 ss=0 mode=0)"
+}
+
 # e2e_install_program EXE [INI_TEXT]
 # Copies EXE into a directory of its own (so that its settings file, EXE + ".INI",
 # lies there) and writes INI_TEXT into that file when given. Sets E2E_PROGRAM_EXE.
