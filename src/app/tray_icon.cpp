@@ -6,6 +6,20 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#ifndef Q_OS_WIN
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#endif
+
 namespace {
 
 // How the icon reaches the user. Qt picks its way when the icon is made and keeps it
@@ -39,6 +53,84 @@ TrayKind currentTrayKind()
 #endif
 }
 
+#ifndef Q_OS_WIN
+const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// Keeps a StatusNotifierItem of this process in the host's list. Qt registers the item
+// when the icon shows and once more whenever a watcher takes its bus name; but a
+// watcher may take the name before it serves its object (status-notifier-watcher,
+// which gtk-sni-tray uses, does), refuses that one call, and Qt never tries again: the icon stays
+// out of the restarted tray for good, and with it the way back to a hidden window. So a new watcher
+// is asked, once it answers, whether it lists an item of this process; when it does not, the icon
+// is registered again, and the watcher asked again.
+class ItemRegistrationKeeper final : public QObject {
+public:
+    explicit ItemRegistrationKeeper(std::function<void()> registerAgain)
+        : registerAgain_(std::move(registerAgain)),
+          watcher_(kWatcherService, QDBusConnection::sessionBus(),
+                   QDBusServiceWatcher::WatchForRegistration)
+    {
+        pause_.setSingleShot(true);
+        // Long enough for Qt's own registration to arrive first.
+        pause_.setInterval(500);
+        connect(&pause_, &QTimer::timeout, this, &ItemRegistrationKeeper::askWatcher);
+        connect(&watcher_, &QDBusServiceWatcher::serviceRegistered, this,
+                &ItemRegistrationKeeper::check);
+    }
+
+    // Asks the watcher after a pause; again after each refusal or registration, a
+    // bounded number of times (a watcher that never answers gets no endless calls).
+    void check()
+    {
+        questionsLeft_ = 20;
+        pause_.start();
+    }
+
+private:
+    void askWatcher()
+    {
+        if (questionsLeft_-- <= 0)
+            return;
+        auto message = QDBusMessage::createMethodCall(
+            kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        message << kWatcherService << QStringLiteral("RegisteredStatusNotifierItems");
+        auto* call =
+            new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
+        connect(call, &QDBusPendingCallWatcher::finished, this, [this, call] {
+            call->deleteLater();
+            const QDBusPendingReply<QDBusVariant> reply = *call;
+            if (reply.isError()) {
+                // Not serving its object yet: ask again.
+                pause_.start();
+            } else if (!listsThisProcess(reply.value().variant().toStringList())) {
+                registerAgain_();
+                pause_.start();
+            }
+        });
+    }
+
+    static bool listsThisProcess(const QStringList& items)
+    {
+        const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        if (bus == nullptr)
+            return false;
+        const auto self = static_cast<uint>(QCoreApplication::applicationPid());
+        return std::any_of(items.cbegin(), items.cend(), [&](const QString& item) {
+            // ":1.7/StatusNotifierItem" (xfce4-panel) or ":1.7" (status-notifier-watcher):
+            // Qt's item has a bus connection of its own.
+            const QString service = item.section(u'/', 0, 0);
+            return !service.isEmpty() && bus->servicePid(service).value() == self;
+        });
+    }
+
+    std::function<void()> registerAgain_;
+    QDBusServiceWatcher watcher_;
+    QTimer pause_;
+    int questionsLeft_ = 0;
+};
+#endif
+
 class SystemTrayIcon final : public TrayIcon {
 public:
     SystemTrayIcon()
@@ -62,8 +154,17 @@ public:
         // Qt docks its widget while showing the icon when it uses XEmbed. Given to an
         // XEmbed icon the menu would open at the right button's press; a
         // StatusNotifierItem host draws the exported menu itself, at its right button.
-        if (currentTrayKind() == TrayKind::StatusNotifierItem)
+        if (currentTrayKind() == TrayKind::StatusNotifierItem) {
             icon_.setContextMenu(menu);
+#ifndef Q_OS_WIN
+            // Hidden and shown again, Qt's icon registers anew, on a new connection.
+            registration_ = std::make_unique<ItemRegistrationKeeper>([this] {
+                icon_.hide();
+                icon_.show();
+            });
+            registration_->check();
+#endif
+        }
         return true;
     }
 
@@ -115,6 +216,9 @@ private:
     }
 
     QSystemTrayIcon icon_;
+#ifndef Q_OS_WIN
+    std::unique_ptr<ItemRegistrationKeeper> registration_;
+#endif
 };
 
 } // namespace

@@ -14,7 +14,8 @@
 #   win=$(e2e_wait_window "$E2E_MAIN_TITLE" "$E2E_PROGRAM_PID")
 #
 # Other hosts for the icon: e2e_start_sni_host (xfce4-panel's Status Tray, a
-# StatusNotifierItem host over the session bus), e2e_start_icewm (a window manager
+# StatusNotifierItem host over the session bus), e2e_start_sni_gtk_tray (gtk-sni-tray
+# with status-notifier-watcher, another such host), e2e_start_icewm (a window manager
 # with frames and its own XEmbed tray), e2e_start_wayland (weston, for a program
 # started with E2E_PROGRAM_PLATFORM=wayland).
 #
@@ -235,6 +236,12 @@ e2e_ini() {
 e2e_start_program() {
     e2e_install_program "$@"
     e2e_launch_program
+}
+
+# e2e_start_autostarting_program: the program with a one-hour countdown saved to start
+# by itself: five seconds in, the program arms it and hides the window.
+e2e_start_autostarting_program() {
+    e2e_start_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=1 HH=1 mm=0 ss=0 mode=0)"
 }
 
 # e2e_install_program EXE [INI_TEXT]
@@ -527,20 +534,63 @@ XML
     env -u WAYLAND_DISPLAY GDK_BACKEND=x11 xfce4-panel --disable-wm-check >>"$E2E_DIR/panel.log" 2>&1 &
     E2E_PANEL_PID=$!
     E2E_STARTED_PIDS+=("$E2E_PANEL_PID")
+    E2E_SNI_HOST_PIDS=("$E2E_PANEL_PID")
+    E2E_SNI_HOST=xfce
     gdbus wait --session --timeout 20 org.kde.StatusNotifierWatcher ||
         e2e_fail "the panel's StatusNotifierWatcher did not appear within 20 s"
     "$E2E_WAIT_SELECTION_OWNER" _NET_SYSTEM_TRAY_S0 10000 ||
         e2e_fail "the panel's tray did not take the system tray selection within 10 s"
 }
 
-# e2e_stop_sni_host: ends the panel and its plugin's process (by their PIDs) and waits
-# until the watcher has left the bus.
+# e2e_start_sni_gtk_tray: another StatusNotifierItem host, on the display and the
+# session bus: status-notifier-watcher, and gtk-sni-tray-standalone, a GTK bar along
+# the bottom edge that draws its items from the left and each item's exported menu
+# itself (libdbusmenu-gtk). Ready when the watcher, which takes its bus name before it
+# serves its object, lists the bar as its host. Call again after e2e_stop_sni_host to
+# restart both.
+e2e_start_sni_gtk_tray() {
+    E2E_SNI_HOST=gtk
+    status-notifier-watcher >>"$E2E_DIR/sni-watcher.log" 2>&1 &
+    E2E_STARTED_PIDS+=("$!")
+    E2E_SNI_HOST_PIDS=("$!")
+    e2e_wait_state yes 10 0.05 e2e_sni_watcher_answers ||
+        e2e_fail "status-notifier-watcher did not answer on the session bus within 10 s"
+    env -u WAYLAND_DISPLAY GDK_BACKEND=x11 gtk-sni-tray-standalone --bottom --beginning \
+        >>"$E2E_DIR/gtk-sni-tray.log" 2>&1 &
+    E2E_STARTED_PIDS+=("$!")
+    E2E_SNI_HOST_PIDS+=("$!")
+    E2E_SNI_TRAY_PID=$!
+    e2e_wait_state yes 20 0.05 e2e_sni_host_registered ||
+        e2e_fail "gtk-sni-tray did not register as the watcher's host within 20 s"
+}
+
+# e2e_sni_host_registered: the watcher has a host.
+e2e_sni_host_registered() {
+    e2e_sni_watcher_property IsStatusNotifierHostRegistered | grep -q true
+}
+
+# e2e_sni_watcher_answers: the watcher serves its object (it may own its name before).
+e2e_sni_watcher_answers() {
+    e2e_sni_watcher_property IsStatusNotifierHostRegistered >/dev/null
+}
+
+# e2e_sni_watcher_property NAME: prints the watcher's property as gdbus shows it; fails
+# while the watcher does not answer.
+e2e_sni_watcher_property() {
+    gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher "$1" 2>/dev/null
+}
+
+# e2e_stop_sni_host: ends the host's processes (the panel and its plugin's process, or
+# the bar and its watcher; by their PIDs) and waits until the watcher has left the bus.
 e2e_stop_sni_host() {
-    local deadline
-    e2e_stop_process "$E2E_PANEL_PID"
+    local deadline index
+    for ((index = ${#E2E_SNI_HOST_PIDS[@]} - 1; index >= 0; index--)); do
+        e2e_stop_process "${E2E_SNI_HOST_PIDS[index]}"
+    done
     deadline=$(e2e_deadline 10)
     while e2e_bus_has_name org.kde.StatusNotifierWatcher; do
-        e2e_before "$deadline" || e2e_fail "the StatusNotifierWatcher stayed on the bus after the panel ended"
+        e2e_before "$deadline" || e2e_fail "the StatusNotifierWatcher stayed on the bus after its host ended"
         sleep 0.05
     done
 }
@@ -553,9 +603,7 @@ e2e_bus_has_name() {
 
 # e2e_sni_items: the items the watcher holds, one a line (":1.7/StatusNotifierItem").
 e2e_sni_items() {
-    gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
-        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher \
-        RegisteredStatusNotifierItems 2>/dev/null | grep -o "'[^']*'" | tr -d "'"
+    e2e_sni_watcher_property RegisteredStatusNotifierItems | grep -o "'[^']*'" | tr -d "'"
 }
 
 # e2e_wait_sni_item PID [SECONDS]: prints the bus name of the item that the process
@@ -602,6 +650,16 @@ e2e_sni_menu() {
     echo "$path" >"$E2E_DIR/sni-menu-path"
 }
 
+# e2e_expect_sni_menu SERVICE: prints the item's exported menu (as e2e_sni_menu); fails
+# the test unless it holds Apri and Chiudi, in this order, with their access letters.
+e2e_expect_sni_menu() {
+    local menu
+    menu=$(e2e_sni_menu "$1")
+    [[ $(cut -d' ' -f2- <<<"$menu" | tr '\n' ' ') == "_Apri _Chiudi " ]] ||
+        e2e_fail "the exported menu is '$menu', not _Apri and _Chiudi"
+    echo "$menu"
+}
+
 # e2e_sni_menu_click SERVICE ID: what the host sends when the user chooses the entry.
 e2e_sni_menu_click() {
     gdbus call --session --dest "$1" --object-path "$(cat "$E2E_DIR/sni-menu-path")" \
@@ -609,33 +667,99 @@ e2e_sni_menu_click() {
 }
 
 # e2e_sni_icon_centre [SECONDS]: prints the root position "X Y" of the middle of the
-# Status Tray's items, once one is drawn. The panel draws the icons itself, in the
-# plugin's process: the plugin's window (1 px wide while empty) is found through it.
+# host's first item, once one is drawn. The hosts draw the icons themselves, in windows
+# of their own: xfce's Status Tray in its plugin's window (1 px wide while empty), the
+# GTK bar in its bar window, from the left, one square cell as high as the bar each.
 e2e_sni_icon_centre() {
-    local deadline plugin window x y width height
+    local deadline window x y width height
     deadline=$(e2e_deadline "${1:-10}")
     while true; do
-        for plugin in $(e2e_children "$E2E_PANEL_PID"); do
-            for window in $(xdotool search --onlyvisible --pid "$plugin" 2>/dev/null); do
-                read -r x y width height < <(e2e_geometry "$window")
-                if ((width >= 16)); then
-                    echo "$((x + width / 2)) $((y + height / 2))"
-                    return 0
-                fi
-            done
+        for window in $(e2e_sni_host_windows); do
+            read -r x y width height < <(e2e_geometry "$window")
+            if [[ $E2E_SNI_HOST == xfce ]] && ((width >= 16)); then
+                echo "$((x + width / 2)) $((y + height / 2))"
+                return 0
+            fi
+            if [[ $E2E_SNI_HOST == gtk ]] && ((width == E2E_SCREEN_WIDTH)) &&
+                e2e_drawn "$window" "$height"; then
+                echo "$((x + height / 2)) $((y + height / 2))"
+                return 0
+            fi
         done
-        e2e_before "$deadline" || e2e_fail "the Status Tray drew no icon within ${1:-10} s"
+        e2e_before "$deadline" || e2e_fail "the tray host drew no icon within ${1:-10} s"
         sleep 0.05
     done
 }
 
-# e2e_plugin_windows: the viewable windows of the panel's plugin process (the menus
-# it draws for an item among them), sorted.
-e2e_plugin_windows() {
-    local plugin
-    for plugin in $(e2e_children "$E2E_PANEL_PID"); do
-        xdotool search --onlyvisible --pid "$plugin" 2>/dev/null || true
+# e2e_drawn WINDOW SIZE: the window's top-left SIZE x SIZE square holds a picture (more
+# than the one colour of an empty bar).
+e2e_drawn() {
+    (($(import -window "$1" -crop "$2x$2+0+0" -format '%k' info: 2>/dev/null || echo 0) > 1))
+}
+
+# e2e_sni_host_windows: the viewable windows of the process that draws the host's items
+# (xfce's plugin process, or the GTK bar), the menus it draws for an item among them,
+# sorted.
+e2e_sni_host_windows() {
+    local drawer drawers
+    if [[ $E2E_SNI_HOST == gtk ]]; then
+        drawers=$E2E_SNI_TRAY_PID
+    else
+        drawers=$(e2e_children "$E2E_PANEL_PID")
+    fi
+    for drawer in $drawers; do
+        xdotool search --onlyvisible --pid "$drawer" 2>/dev/null || true
     done | sort
+}
+
+# e2e_sni_host_menu X Y: the right button on the icon at root position X, Y; waits
+# until the host shows a menu of its own for it.
+e2e_sni_host_menu() {
+    local before deadline
+    before=$(e2e_sni_host_windows)
+    xdotool mousemove "$1" "$2" click 3
+    deadline=$(e2e_deadline 5)
+    until [[ -n $(comm -13 <(echo "$before") <(e2e_sni_host_windows)) ]]; do
+        e2e_before "$deadline" || e2e_fail "the right button on the icon opened no menu of the tray host"
+        sleep 0.02
+    done
+}
+
+# e2e_start_bus_monitor: records the messages on the session bus (dbus-monitor) from
+# now on, to tell what a host called.
+e2e_start_bus_monitor() {
+    E2E_BUS_RECORD=$E2E_DIR/session-bus.log
+    dbus-monitor --session >"$E2E_BUS_RECORD" 2>&1 &
+    E2E_STARTED_PIDS+=("$!")
+    # It prints the bus's greeting once it monitors.
+    e2e_wait_state yes 5 0.02 test -s "$E2E_BUS_RECORD" || e2e_fail "dbus-monitor did not start"
+}
+
+# e2e_sni_item_calls SERVICE: the methods of the item's own interface that were called
+# since the monitor started (Activate, ContextMenu...), one a line.
+e2e_sni_item_calls() {
+    sed -n "s/^method call .* destination=$1 .*interface=org\.kde\.StatusNotifierItem; member=//p" \
+        "$E2E_BUS_RECORD"
+}
+
+# e2e_sni_menu_events SERVICE: the events that were sent to the item's exported menu
+# since the monitor started (com.canonical.dbusmenu Event or EventGroup), "ID EVENT" one
+# a line.
+e2e_sni_menu_events() {
+    awk -v dest="destination=$1 " '
+        /^(method call|method return|error|signal) / {
+            inside = index($0, dest) > 0 && $0 ~ /interface=com\.canonical\.dbusmenu; member=Event(Group)?$/
+            id = ""
+            next
+        }
+        inside && /^ *int32 / && id == "" { id = $2; next }
+        inside && /^ *string "/ && id != "" { gsub(/"/, "", $2); print id, $2; id = "" }
+    ' "$E2E_BUS_RECORD"
+}
+
+# e2e_sni_menu_event_sent SERVICE "ID EVENT": that event reached the item's menu.
+e2e_sni_menu_event_sent() {
+    e2e_sni_menu_events "$1" | grep -qx -- "$2"
 }
 
 # --- icewm: a window manager with frames and a tray ----------------------------------

@@ -11,7 +11,7 @@ e2e_begin sni_host_restart "$@"
 e2e_start_display
 e2e_start_buses
 e2e_start_sni_host
-e2e_start_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=1 HH=1 mm=0 ss=0 mode=0)"
+e2e_start_autostarting_program
 pid=$E2E_PROGRAM_PID
 window=$(e2e_wait_window "$E2E_MAIN_TITLE" "$pid")
 e2e_wait_sni_item "$pid" >/dev/null

@@ -14,8 +14,7 @@ e2e_begin sni_restore_and_close "$@"
 e2e_start_display
 e2e_start_buses
 e2e_start_sni_host
-# The auto-start arms a one-hour countdown and hides the window five seconds in.
-e2e_start_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=1 HH=1 mm=0 ss=0 mode=0)"
+e2e_start_autostarting_program
 pid=$E2E_PROGRAM_PID
 window=$(e2e_wait_window "$E2E_MAIN_TITLE" "$pid")
 
@@ -24,10 +23,8 @@ item=$(e2e_wait_sni_item "$pid")
 e2e_log "item: $item/StatusNotifierItem"
 
 e2e_check "the exported menu holds Apri and Chiudi, in this order, with their access letters"
-menu=$(e2e_sni_menu "$item")
+menu=$(e2e_expect_sni_menu "$item")
 e2e_log "menu: $(tr '\n' ';' <<<"$menu")"
-[[ $(cut -d' ' -f2- <<<"$menu" | tr '\n' ' ') == "_Apri _Chiudi " ]] ||
-    e2e_fail "the exported menu is '$menu', not _Apri and _Chiudi"
 
 e2e_check "the auto-start hides the window; the icon stays in the panel"
 e2e_wait_viewable "$window" no 15 || e2e_fail "the auto-start did not hide the window"
@@ -59,13 +56,7 @@ until [[ -z $(comm -13 <(echo "$before") <(e2e_visible_windows "$pid" | sort)) ]
 done
 
 e2e_check "the right button on the icon shows the host's menu of the item, and Chiudi ends the program with status 0"
-before=$(e2e_plugin_windows)
-xdotool mousemove "$icon_x" "$icon_y" click 3
-deadline=$(e2e_deadline 5)
-until [[ -n $(comm -13 <(echo "$before") <(e2e_plugin_windows)) ]]; do
-    e2e_before "$deadline" || e2e_fail "the right button on the icon opened no menu of the panel's tray"
-    sleep 0.02
-done
+e2e_sni_host_menu "$icon_x" "$icon_y"
 e2e_screenshot host_menu >/dev/null
 xdotool key --delay 80 Down Down Return
 e2e_wait_exit "$pid" 10

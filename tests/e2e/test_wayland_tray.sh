@@ -14,7 +14,7 @@ e2e_start_buses
 e2e_start_sni_host
 e2e_start_wayland
 E2E_PROGRAM_PLATFORM=wayland
-e2e_start_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=1 HH=1 mm=0 ss=0 mode=0)"
+e2e_start_autostarting_program
 pid=$E2E_PROGRAM_PID
 
 e2e_check "the window shows on the compositor's screen"
