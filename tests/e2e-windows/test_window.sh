@@ -15,8 +15,21 @@ wine_start_server
 wine_start_program "$WINE_NOCTURO"
 wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
 wine_find_tray_icon 10 >/dev/null
-# The activation that puts the focus on Start reaches wine through the X server.
-wine_await_table 10 "class=$WINE_MAIN_CLASS;focus=$WINE_ID_START"
+# The program activates its window when it shows it, and the first activation puts the
+# focus on Start. With no window manager, an X focus change after that has now and then
+# (about one run in thirty) left the window inactive; a click on its caption, as a
+# user's, then activates it.
+main_window_active() {
+    wine_mismatch "$(wine_probe dump)" "class=$WINE_MAIN_CLASS" foreground=1 >/dev/null
+}
+if ! e2e_wait_state yes 2 0.05 main_window_active; then
+    e2e_log "the window is inactive; the X focus is on $(xdotool getwindowfocus getwindowname 2>&1 | tr '\n' ' '); a click on its caption activates it"
+    main=$(wine_line "$(wine_probe dump)" "class=$WINE_MAIN_CLASS")
+    IFS=, read -r left top width _ <<<"$(wine_field "$main" rect)"
+    IFS=, read -r _ client_top _ _ <<<"$(wine_field "$main" client)"
+    xdotool mousemove "$((left + width / 2))" "$(((top + client_top) / 2))" click 1
+fi
+wine_await_table 10 "class=$WINE_MAIN_CLASS;foreground=1;focus=$WINE_ID_START"
 # Let the first paint settle before reading and photographing the window.
 sleep 0.5
 dump=$(wine_probe dump)
