@@ -17,7 +17,7 @@ wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
 wine_find_tray_icon 10 >/dev/null
 # The program activates its window when it shows it, and the first activation puts the
 # focus on Start. With no window manager, an X focus change after that has now and then
-# (about one run in thirty) left the window inactive; a click on its caption, as a
+# (in about one run in fifty) left the window inactive; a click on its caption, as a
 # user's, then activates it.
 main_window_active() {
     wine_mismatch "$(wine_probe dump)" "class=$WINE_MAIN_CLASS" foreground=1 >/dev/null
