@@ -72,16 +72,14 @@ if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
     case $1 in
     # Wine's own start-up has now and then failed at once, whatever it ran: a failed
     # making is shown with wine's output and made once more.
-    create) wine_prefix_create || {
-        echo "$0: making the wine prefix $WINEPREFIX failed; wine's output:" >&2
-        cat -- "$WINEPREFIX.create.log" >&2 || true
-        echo "$0: making it once more" >&2
-        wine_prefix_create
-    } || {
-        echo "$0: making the wine prefix $WINEPREFIX failed again; wine's output:" >&2
-        cat -- "$WINEPREFIX.create.log" >&2 || true
+    create)
+        for attempt in 1 2; do
+            wine_prefix_create && exit 0
+            echo "$0: making the wine prefix $WINEPREFIX failed (attempt $attempt); wine's output:" >&2
+            cat -- "$WINEPREFIX.create.log" >&2 || true
+        done
         exit 1
-    } ;;
+        ;;
     stop) wine_prefix_stop_server ;;
     *) exit 2 ;;
     esac
