@@ -390,7 +390,7 @@ TEST_P(FileSaveFails, LeavesTheOldContent)
 }
 
 const Log kFindNone = {"resolveLinks nocturo.INI", "typeOf nocturo.INI"};
-const Log kReadOnly = kFindNone + Log{"read nocturo.INI"};
+const Log kReadsTheFile = kFindNone + Log{"read nocturo.INI"};
 
 Log allNamesTaken()
 {
@@ -412,17 +412,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TypeUnknown", true,
                     [](FakeFileSystem& f) { f.failures = {"typeOf nocturo.INI"}; }, kFindNone},
         FailureCase{"OldContentUnreadable", true,
-                    [](FakeFileSystem& f) { f.failures = {"read nocturo.INI"}; }, kReadOnly},
+                    [](FakeFileSystem& f) { f.failures = {"read nocturo.INI"}; }, kReadsTheFile},
         // A read-only file: the system refuses to open it for writing.
         FailureCase{"FileMayNotBeWritten", true,
                     [](FakeFileSystem& f) { f.failures = {"openExisting nocturo.INI"}; },
-                    kReadOnly + Log{"openExisting nocturo.INI"}},
+                    kReadsTheFile + Log{"openExisting nocturo.INI"}},
         FailureCase{"FileGoneSinceRead", true,
                     [](FakeFileSystem& f) {
                         f.failures = {"openExisting nocturo.INI"};
                         f.failedOpenError = OpenError::NotFound;
                     },
-                    kReadOnly + Log{"openExisting nocturo.INI"}},
+                    kReadsTheFile + Log{"openExisting nocturo.INI"}},
         FailureCase{"FileCannotBeDescribed", true,
                     [](FakeFileSystem& f) { f.failures = {"describe nocturo.INI"}; }, kReadOld},
         FailureCase{"NewFileInAFolderThatTakesNone", false,
