@@ -171,6 +171,11 @@ public:
 
     void showBalloon(const QString& title, const QString& text) override
     {
+        // Only Qt's XEmbed icon draws a balloon of its own; for a StatusNotifierItem Qt
+        // would hand the message to the notification service, the one that just
+        // failed, and might wait for its answer.
+        if (currentTrayKind() != TrayKind::XEmbed)
+            return;
         // It stays up for the minute the notice is about; the firing takes it back.
         icon_.showMessage(title, text, QSystemTrayIcon::Warning, 60'000);
         balloonShown_ = true;
@@ -178,9 +183,8 @@ public:
 
     void hideBalloon() override
     {
-        // An empty message hides the balloon that is up. Only the XEmbed icon draws
-        // one: elsewhere Qt would send the empty message to the notification service.
-        if (balloonShown_ && currentTrayKind() == TrayKind::XEmbed)
+        // An empty message hides the balloon that is up.
+        if (balloonShown_)
             icon_.showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 0);
         balloonShown_ = false;
     }
