@@ -66,12 +66,17 @@ void DesktopNotification::watchSignals()
 
 void DesktopNotification::show(const QString& title, const QString& text, const QImage& icon)
 {
-    watchSignals();
     const quint64 generation = ++generation_;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        // No session bus at all: a call on it would never be answered, not even
+        // with an error.
+        emit unavailable(title, text);
+        return;
+    }
+    watchSignals();
     auto* watcher = new QDBusPendingCallWatcher(
-        QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("GetCapabilities")),
-                                                kCapabilitiesTimeoutMs),
-        this);
+        bus.asyncCall(call(QStringLiteral("GetCapabilities")), kCapabilitiesTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, watcher, generation, title, text, icon] {
                 watcher->deleteLater();

@@ -8,7 +8,8 @@
 # - a click on the notification (dunst's own ActionInvoked "default") shows the window
 #   again, and the program takes the notification back (CloseNotification);
 # - "Chiudi" chosen in dunst's menu of the notification (its ActionInvoked "chiudi")
-#   ends the program with status 0, and no power request follows;
+#   ends the program with status 0, no power request follows, and the notification
+#   does not outlive the program;
 # - with the server hung (SIGSTOP), clock mode still fires on time: the wall clock
 #   (libfaketime, an offset read from a file) is set forward after the warning, to a
 #   few seconds before the set time, and the request comes in the second it is due.
@@ -98,6 +99,7 @@ e2e_wait_exit "$pid" 10
 grep -q 'Chiudi' "$E2E_DUNST_MENU_RECORD" || e2e_fail "dunst's menu offered no Chiudi"
 [[ -n $(e2e_bus_signals ActionInvoked | grep '"chiudi"') ]] ||
     e2e_fail "dunst sent no ActionInvoked chiudi"
+e2e_wait_viewable "$popup" no 5 || e2e_fail "the notification outlived the program"
 [[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was called: $(e2e_fake_calls)"
 
 e2e_check "with the server hung, clock mode warns and still fires in the second it is due"
