@@ -68,18 +68,18 @@ string "Chiudi"
 arguments=$(tail -n +2 <<<"$notify" | sed 's/^  //')
 [[ $(head -n 11 <<<"$arguments") == "$expected" ]] ||
     e2e_fail "the Notify call's arguments are: $arguments"
-grep -A1 -x 'string "urgency"' <<<"$arguments" | grep -qx 'variant byte 2' ||
+[[ $(grep -A1 -x 'string "urgency"' <<<"$arguments" | tail -n 1) == 'variant byte 2' ]] ||
     e2e_fail "the notification is not critical: $arguments"
-grep -A3 -x 'string "image-data"' <<<"$arguments" | grep -qx 'int32 32' ||
+[[ $(grep -A3 -x 'string "image-data"' <<<"$arguments" | tail -n 2 | tr '\n' ' ') == 'int32 32 int32 32 ' ]] ||
     e2e_fail "the notification has no 32 x 32 picture of the program: $arguments"
 [[ $(tail -n 1 <<<"$arguments") == "int32 0" ]] || e2e_fail "the notification expires by itself"
-popup=$(e2e_notification_window)
+popup=$(e2e_notification_window 10)
 e2e_screenshot notification >/dev/null
 
 e2e_check "a click on the notification shows the window again, and the notification is taken back"
 e2e_click "$popup" 20 20
 e2e_wait_viewable "$window" yes || e2e_fail "the window did not come back after a click on the notification"
-[[ -n $(e2e_bus_signals ActionInvoked | grep '"default"') ]] ||
+e2e_bus_signals ActionInvoked | grep '"default"' >/dev/null ||
     e2e_fail "dunst sent no ActionInvoked default"
 e2e_wait_bus_call CloseNotification 5 || e2e_fail "the program did not take the notification back"
 sleep 2
@@ -92,12 +92,12 @@ launch_countdown_of_61_seconds 1
 notify=$(wait_notify 2)
 grep -qx '  string "Il PC verrà riavviato tra un minuto."' <<<"$notify" ||
     e2e_fail "the restart's warning says: $notify"
-popup=$(e2e_notification_window)
+popup=$(e2e_notification_window 10)
 e2e_click "$popup" 20 20 2
 e2e_wait_exit "$pid" 10
 ((E2E_EXIT_STATUS == 0)) || e2e_fail "the program ended with status $E2E_EXIT_STATUS, not 0"
 grep -q 'Chiudi' "$E2E_DUNST_MENU_RECORD" || e2e_fail "dunst's menu offered no Chiudi"
-[[ -n $(e2e_bus_signals ActionInvoked | grep '"chiudi"') ]] ||
+e2e_bus_signals ActionInvoked | grep '"chiudi"' >/dev/null ||
     e2e_fail "dunst sent no ActionInvoked chiudi"
 e2e_wait_viewable "$popup" no 5 || e2e_fail "the notification outlived the program"
 [[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was called: $(e2e_fake_calls)"
