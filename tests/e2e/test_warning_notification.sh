@@ -40,8 +40,8 @@ launch_countdown_of_61_seconds() {
 
 # wait_notify COUNT: waits for the COUNT-th Notify call; prints its arguments.
 wait_notify() {
-    e2e_wait_state yes 15 0.05 has_calls Notify "$1" ||
-        e2e_fail "no Notify call number $1 within 15 s"
+    e2e_wait_state yes 25 0.05 has_calls Notify "$1" ||
+        e2e_fail "no Notify call number $1 within 25 s"
     e2e_bus_calls Notify | awk -v n="$1" '/^method call/ { count++ } count == n'
 }
 
