@@ -2,6 +2,7 @@
 // countdown.
 
 #include "application.h"
+#include "desktop_notification.h"
 #include "errors.h"
 #include "pictures.h"
 #include "platform.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
         services.clock = clock.get();
         services.requestShutdown = &nocturo::platform::requestShutdown;
         services.makeTrayIcon = &makeSystemTrayIcon;
+        services.makeDesktopNotification = [] { return std::make_unique<DesktopNotification>(); };
         const QString executable =
             QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
         services.settingsPath = nocturo::settingsPathFor(executable.toStdString());

@@ -136,6 +136,7 @@ public:
     SystemTrayIcon()
     {
         connect(&icon_, &QSystemTrayIcon::activated, this, &SystemTrayIcon::onActivated);
+        connect(&icon_, &QSystemTrayIcon::messageClicked, this, &TrayIcon::balloonClicked);
 #ifndef Q_OS_WIN
         // In an XEmbed tray Qt reports the menu at the press of the right button and
         // double clicks of the left button only. The icon's own widget tells more:
@@ -166,6 +167,26 @@ public:
 #endif
         }
         return true;
+    }
+
+    void showBalloon(const QString& title, const QString& text) override
+    {
+        // Only Qt's XEmbed icon draws a balloon of its own; for a StatusNotifierItem Qt
+        // would hand the message to the notification service, the one that just
+        // failed, and might wait for its answer.
+        if (currentTrayKind() != TrayKind::XEmbed)
+            return;
+        // It stays up for the minute the notice is about; the firing takes it back.
+        icon_.showMessage(title, text, QSystemTrayIcon::Warning, 60'000);
+        balloonShown_ = true;
+    }
+
+    void hideBalloon() override
+    {
+        // An empty message hides the balloon that is up.
+        if (balloonShown_)
+            icon_.showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 0);
+        balloonShown_ = false;
     }
 
 protected:
@@ -216,6 +237,7 @@ private:
     }
 
     QSystemTrayIcon icon_;
+    bool balloonShown_ = false;
 #ifndef Q_OS_WIN
     std::unique_ptr<ItemRegistrationKeeper> registration_;
 #endif

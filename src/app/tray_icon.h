@@ -21,9 +21,15 @@ public:
     // through menuRequested.
     virtual bool add(const QIcon& picture, QMenu* menu) = 0;
 
+    // A notice in the toolkit's own balloon at the icon, for a desktop without a
+    // notification service; a click on it emits balloonClicked. Hiding takes it back.
+    virtual void showBalloon(const QString& /*title*/, const QString& /*text*/) {}
+    virtual void hideBalloon() {}
+
 signals:
     void restoreRequested();
     void menuRequested();
+    void balloonClicked();
 };
 
 // The system's notification area: an XEmbed tray or a StatusNotifierItem host on

@@ -80,6 +80,8 @@ void setUpGlyphButton(QAbstractButton* button, const QRect& geometry, const QStr
 
 TForm1::TForm1(WindowServices services)
     : QWidget(nullptr), makeTrayIcon_(std::move(services.makeTrayIcon)),
+      notification_(services.makeDesktopNotification ? services.makeDesktopNotification()
+                                                     : nullptr),
       handlers_(*this, std::move(services))
 {
     Form1 = this;
@@ -233,6 +235,16 @@ void TForm1::wireEvents()
     connect(Esci2, &QAction::triggered, this, [this] { Esci2Click(Esci2); });
     connect(TrayIcon1.get(), &TrayIcon::restoreRequested, this, &TForm1::Restore);
     connect(TrayIcon1.get(), &TrayIcon::menuRequested, this, &TForm1::ShowMenu);
+    // The warning before the firing: a click on it is "&Apri", its "Chiudi" "&Chiudi".
+    connect(TrayIcon1.get(), &TrayIcon::balloonClicked, this, [this] { Esci1Click(Esci1); });
+    if (notification_) {
+        connect(notification_.get(), &DesktopNotification::clicked, this,
+                [this] { Esci1Click(Esci1); });
+        connect(notification_.get(), &DesktopNotification::closeChosen, this,
+                [this] { Esci2Click(Esci2); });
+        connect(notification_.get(), &DesktopNotification::unavailable, TrayIcon1.get(),
+                &TrayIcon::showBalloon);
+    }
     // The selected radio button is the one tab stop of the pair.
     connect(RadioButton1, &QRadioButton::toggled, this, [this](bool checked) {
         RadioButton1->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
@@ -465,6 +477,23 @@ void TForm1::showError(const std::string& text)
     showErrorText(QString::fromStdString(text));
 }
 
+void TForm1::showShutdownWarning(const std::string& title, const std::string& text)
+{
+    const QString qtitle = QString::fromStdString(title);
+    const QString qtext = QString::fromStdString(text);
+    if (notification_)
+        notification_->show(qtitle, qtext, programPicture().pixmap(32, 32).toImage());
+    else
+        TrayIcon1->showBalloon(qtitle, qtext);
+}
+
+void TForm1::withdrawShutdownWarning()
+{
+    if (notification_)
+        notification_->withdraw();
+    TrayIcon1->hideBalloon();
+}
+
 void TForm1::showEvent(QShowEvent* event)
 {
     if (windowTitle() != caption_)
@@ -486,5 +515,7 @@ void TForm1::changeEvent(QEvent* event)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     event->accept();
+    // The program ends: nothing it showed may outlive it.
+    withdrawShutdownWarning();
     emit closed();
 }

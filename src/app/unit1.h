@@ -4,6 +4,7 @@
 // list the power action; the check box the auto-start option; the three timers the
 // state of the schedule.
 
+#include "desktop_notification.h"
 #include "form_controls.h"
 #include "form_handlers.h"
 #include "tray_icon.h"
@@ -27,9 +28,11 @@ class QTimer;
 class QToolButton;
 
 // What the window takes from outside, so that tests can put fakes in its place: the
-// behaviour's services and the notification-area icon.
+// behaviour's services, the notification-area icon and the desktop's notifications
+// (none: notices go to the icon's balloon).
 struct WindowServices : nocturo::FormServices {
     std::function<std::unique_ptr<TrayIcon>()> makeTrayIcon;
+    std::function<std::unique_ptr<DesktopNotification>()> makeDesktopNotification;
 };
 
 // The window as Qt draws it. Its behaviour is the core's (FormHandlers); the window
@@ -129,12 +132,15 @@ private:
     void minimizeApplication() override;
     void hideApplication() override;
     void showError(const std::string& text) override;
+    void showShutdownWarning(const std::string& title, const std::string& text) override;
+    void withdrawShutdownWarning() override;
 
     [[nodiscard]] TUpDown* upDownOf(nocturo::TimeField field) const;
     [[nodiscard]] QWidget* controlOf(nocturo::FormControl control) const;
     [[nodiscard]] QTimer* timerOf(nocturo::FormTimer timer) const;
 
     std::function<std::unique_ptr<TrayIcon>()> makeTrayIcon_;
+    std::unique_ptr<DesktopNotification> notification_;
     nocturo::FormHandlers handlers_;
     QString caption_;
 };

@@ -18,6 +18,11 @@ constexpr auto kSection = "Settings";
 // "Spegni il PC" (0) and "Riavvia il PC" (1).
 constexpr int kPowerActionCount = 2;
 
+std::int32_t setSecondOf(const schedule::TimeFields& fields)
+{
+    return schedule::durationSeconds(fields.hours, fields.minutes, fields.seconds);
+}
+
 } // namespace
 
 std::int16_t spinPositionFor(int value, SpinRange range)
@@ -72,7 +77,8 @@ void FormHandlers::BitBtn1Click()
     const ClockReading now = services_.clock->now();
     view_.enableTimer(FormTimer::Timer1, view_.isChecked(FormControl::RadioButton1));
     view_.enableTimer(FormTimer::Timer2, view_.isChecked(FormControl::RadioButton2));
-    const schedule::Armed armed = schedule::arm(readTimeFields(), now);
+    const schedule::TimeFields fields = readTimeFields();
+    const schedule::Armed armed = schedule::arm(fields, now);
     TargetSeconds = armed.targetSeconds;
     view_.enableControl(FormControl::BitBtn1, false);
     view_.enableControl(FormControl::RadioButton1, false);
@@ -84,6 +90,10 @@ void FormHandlers::BitBtn1Click()
     RemainingSeconds = armed.remainingSeconds;
     countdownDeadlineMs_ = armed.deadlineMs;
     previousClockReading_ = now;
+    if (view_.isChecked(FormControl::RadioButton2))
+        warning_.armCountdown(armed.deadlineMs, now.elapsedMs);
+    else
+        carryOut(warning_.armClock(setSecondOf(fields), now));
     view_.hideForm();
 }
 
@@ -91,7 +101,8 @@ void FormHandlers::Timer1Timer()
 {
     const ClockReading now = services_.clock->now();
     // The fields are read afresh at every tick: in clock mode they stay unlocked.
-    const bool due = schedule::clockDue(readTimeFields(), now, previousClockReading_);
+    const schedule::TimeFields set = readTimeFields();
+    const bool due = schedule::clockDue(set, now, previousClockReading_);
     previousClockReading_ = now;
     if (due) {
         view_.setCaption("Shutdown");
@@ -99,6 +110,7 @@ void FormHandlers::Timer1Timer()
         view_.enableTimer(FormTimer::Timer1, false);
     } else {
         setCaptionToTime(now.local);
+        carryOut(warning_.clockTick(setSecondOf(set), now));
     }
 }
 
@@ -113,6 +125,7 @@ void FormHandlers::Timer2Timer()
         view_.setSpinPosition(TimeField::Minutes, step.minutes);
         view_.setSpinPosition(TimeField::Seconds, step.seconds);
         setCaptionToTime(now.local);
+        carryOut(warning_.countdownTick(now.elapsedMs));
     } else {
         // Hours and minutes keep what the last display showed.
         view_.setSpinPosition(TimeField::Seconds, 0);
@@ -149,6 +162,17 @@ void FormHandlers::runShutdownRequest()
 {
     // The action is the one selected now, not when the schedule was armed.
     services_.requestShutdown(view_.comboIndex());
+    // Only after the request: the warning must not hold up the firing by a moment.
+    warning_.disarm();
+    view_.withdrawShutdownWarning();
+}
+
+void FormHandlers::carryOut(ShutdownWarning::Step step)
+{
+    if (step.withdraw)
+        view_.withdrawShutdownWarning();
+    if (step.show)
+        view_.showShutdownWarning(kShutdownWarningTitle, shutdownWarningText(view_.comboIndex()));
 }
 
 void FormHandlers::setCaptionToTime(const TimeOfDay& time)
@@ -203,6 +227,8 @@ void FormHandlers::Minimize()
 void FormHandlers::TrayIcon1Restore()
 {
     view_.showForm();
+    // The user is back at the window: the warning has done its work.
+    view_.withdrawShutdownWarning();
 }
 
 void FormHandlers::Esci1Click()

@@ -10,6 +10,7 @@
 #include "file_system.h"
 #include "form_view.h"
 #include "schedule.h"
+#include "shutdown_warning.h"
 
 #include <cstdint>
 #include <functional>
@@ -64,6 +65,7 @@ private:
     void applyWrapRule(TimeField field);
     [[nodiscard]] schedule::TimeFields readTimeFields() const;
     void runShutdownRequest();
+    void carryOut(ShutdownWarning::Step step);
     void setCaptionToTime(const TimeOfDay& time);
 
     FormView& view_;
@@ -72,6 +74,7 @@ private:
     std::int64_t countdownDeadlineMs_ = 0;
     // Clock mode also fires when the wall clock jumped over the set second.
     std::optional<ClockReading> previousClockReading_;
+    ShutdownWarning warning_;
 };
 
 // Runs one handler inside the error trap: an Exception ends it and is shown in the

@@ -104,6 +104,13 @@ public:
     // The taskbar entry goes away; only the icon leads back.
     virtual void hideApplication() = 0;
 
+    // --- The warning a minute before the firing
+    // Shown by the desktop's notifications, or at the notification-area icon; a click
+    // on it runs Esci1Click, its "Chiudi" Esci2Click. Never waits for anything.
+    virtual void showShutdownWarning(const std::string& title, const std::string& text) = 0;
+    // Takes back the warning that is out, if any.
+    virtual void withdrawShutdownWarning() = 0;
+
     // The error box: text already has its closing "." (errorDisplayText).
     virtual void showError(const std::string& text) = 0;
 };

@@ -143,11 +143,13 @@ MainWindow::MainWindow(HINSTANCE instance, HWND application, const Win32Services
                         trapped([this] { handlers_->Esci2Click(); });
                 },
             .activeForm = [this] { return wasActive_ ? window_ : nullptr; },
+            // A click on the warning's balloon is "&Apri".
+            .balloonClicked = [this] { trapped([this] { handlers_->Esci1Click(); }); },
         };
         // Until the window is complete the icon shows the program's own picture.
-        trayIcon_ =
-            std::make_unique<TrayIcon>(instance_, services.shellNotifyIcon,
-                                       loadSmallIcon(instance_, L"MAINICON"), std::move(events));
+        trayIcon_ = std::make_unique<TrayIcon>(
+            instance_, services.shellNotifyIcon, services.shellNotifyIconWide,
+            loadSmallIcon(instance_, L"MAINICON"), std::move(events));
     } catch (...) {
         release();
         throw;
@@ -843,6 +845,18 @@ void MainWindow::showError(const std::string& text)
     errorBox_(application_, widen(text));
     if (disable && window_)
         EnableWindow(window_, TRUE);
+}
+
+void MainWindow::showShutdownWarning(const std::string& title, const std::string& text)
+{
+    if (trayIcon_)
+        trayIcon_->showBalloon(widen(title), widen(text));
+}
+
+void MainWindow::withdrawShutdownWarning()
+{
+    if (trayIcon_)
+        trayIcon_->hideBalloon();
 }
 
 } // namespace nocturo::win32

@@ -27,6 +27,7 @@ void showMessageBox(HWND owner, const std::wstring& text);
 struct Win32Services {
     FormServices form;
     ShellNotifyIcon shellNotifyIcon = &Shell_NotifyIconA;
+    ShellNotifyIconWide shellNotifyIconWide = &Shell_NotifyIconW;
     ErrorBox errorBox = &showMessageBox;
 };
 
@@ -91,6 +92,8 @@ public:
     void minimizeApplication() override;
     void hideApplication() override;
     void showError(const std::string& text) override;
+    void showShutdownWarning(const std::string& title, const std::string& text) override;
+    void withdrawShutdownWarning() override;
 
 private:
     struct Glyph {

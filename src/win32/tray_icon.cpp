@@ -3,6 +3,8 @@
 #include "errors.h"
 #include "window_class.h"
 
+#include <iterator>
+
 namespace nocturo::win32 {
 
 namespace {
@@ -18,8 +20,9 @@ UINT nextIconId()
 
 } // namespace
 
-TrayIcon::TrayIcon(HINSTANCE instance, ShellNotifyIcon shell, HICON icon, Events events)
-    : shell_(shell), events_(std::move(events))
+TrayIcon::TrayIcon(HINSTANCE instance, ShellNotifyIcon shell, ShellNotifyIconWide wideShell,
+                   HICON icon, Events events)
+    : shell_(shell), wideShell_(wideShell), events_(std::move(events))
 {
     registerClassOnce(instance, kClassName, &TrayIcon::windowProcedure);
     // A hidden top-level window, not a message-only one: those miss the broadcast
@@ -57,6 +60,35 @@ void TrayIcon::setIcon(HICON icon)
 {
     record_.hIcon = icon;
     shell_(NIM_MODIFY, &record_);
+}
+
+void TrayIcon::showBalloon(const std::wstring& title, const std::wstring& text)
+{
+    sendBalloon(title, text);
+    balloonShown_ = true;
+}
+
+void TrayIcon::hideBalloon()
+{
+    // An empty text takes the balloon away.
+    if (balloonShown_)
+        sendBalloon(L"", L"");
+    balloonShown_ = false;
+}
+
+// A record of its own for the wide call, naming the same icon; only the balloon's
+// fields are set, so the icon's picture, message and tip stay as they are.
+void TrayIcon::sendBalloon(const std::wstring& title, const std::wstring& text)
+{
+    NOTIFYICONDATAW balloon{};
+    balloon.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    balloon.hWnd = record_.hWnd;
+    balloon.uID = record_.uID;
+    balloon.uFlags = NIF_INFO;
+    title.copy(balloon.szInfoTitle, std::size(balloon.szInfoTitle) - 1);
+    text.copy(balloon.szInfo, std::size(balloon.szInfo) - 1);
+    balloon.dwInfoFlags = NIIF_WARNING;
+    wideShell_(NIM_MODIFY, &balloon);
 }
 
 LRESULT CALLBACK TrayIcon::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -103,6 +135,10 @@ void TrayIcon::onShellNotification(UINT mouseMessage)
         break;
     case WM_RBUTTONUP:
         showMenu();
+        break;
+    case NIN_BALLOONUSERCLICK:
+        balloonShown_ = false;
+        events_.balloonClicked();
         break;
     default:
         break;

@@ -11,9 +11,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -171,6 +174,14 @@ public:
     }
     void hideApplication() override { windowSteps.emplace_back("hideApplication"); }
     void showError(const std::string& text) override { errors.push_back(text); }
+    void showShutdownWarning(const std::string& title, const std::string& text) override
+    {
+        notice("show " + title + ": " + text);
+    }
+    void withdrawShutdownWarning() override { notice("withdraw"); }
+
+    // The warnings shown and withdrawn, and the requests, in order (set by a test).
+    std::function<void(const std::string&)> notice = [](const std::string&) {};
 
 private:
     static std::size_t index(TimeField field) { return static_cast<std::size_t>(field); }
@@ -204,13 +215,17 @@ protected:
     FakeClock clock;
     FakeFormView view;
     std::vector<int> requests;
-    FormHandlers handlers{view,
-                          FormServices{
-                              .clock = &clock,
-                              .requestShutdown = [this](int action) { requests.push_back(action); },
-                              .settingsPath = dir.path() / "nocturo.INI",
-                              .files = &nocturo::platform::fileSystem(),
-                          }};
+    std::function<void(int)> onRequest = [](int) {};
+    FormHandlers handlers{view, FormServices{
+                                    .clock = &clock,
+                                    .requestShutdown =
+                                        [this](int action) {
+                                            requests.push_back(action);
+                                            onRequest(action);
+                                        },
+                                    .settingsPath = dir.path() / "nocturo.INI",
+                                    .files = &nocturo::platform::fileSystem(),
+                                }};
 
     FormHandlersTest() { view.handlers = &handlers; }
 
@@ -759,6 +774,213 @@ TEST_F(FormHandlersTest, RestoreWhileArmedKeepsTheLockedControlsAndTheCaption)
     EXPECT_FALSE(view.isEnabled(FormControl::BitBtn1));
     EXPECT_TRUE(view.timerEnabled(FormTimer::Timer2));
 }
+
+// ----- The warning a minute before the firing -------------------------------------------
+
+// A case is a schedule armed at 12:00:00 (or startTime) and a script run against it;
+// the log holds every warning shown and withdrawn and every request, each with the
+// wall-clock time it came at. Script words:
+//   tick N         N ticks of the armed timer, a second of real time apart
+//   jump S         the wall clock moves S seconds (the elapsed clock does not)
+//   fields H M S   the time fields change (the window reopened in clock mode)
+//   combo I        another power action is selected
+//   restore        "&Apri"
+struct WarningCase {
+    const char* name;
+    bool countdown;
+    std::array<int, 3> fields;
+    TimeOfDay startTime;
+    const char* script;
+    std::vector<std::string> log;
+};
+
+void PrintTo(const WarningCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Warning : public FormHandlersTest, public ::testing::WithParamInterface<WarningCase> {
+protected:
+    std::vector<std::string> log;
+
+    void record(const std::string& what)
+    {
+        const TimeOfDay& t = clock.reading.local;
+        char stamp[16];
+        std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", t.hour, t.minute, t.second);
+        log.push_back(stamp + what);
+    }
+
+    void jumpWallClock(int seconds)
+    {
+        const std::int64_t elapsedMs = clock.reading.elapsedMs;
+        clock.advanceSeconds((seconds % 86400 + 86400) % 86400);
+        clock.reading.elapsedMs = elapsedMs;
+    }
+};
+
+TEST_P(Warning, ComesOnceAMinuteBeforeItsTargetAndNeverMovesTheFiring)
+{
+    const WarningCase& c = GetParam();
+    view.notice = [this](const std::string& what) { record(what); };
+    onRequest = [this](int action) { record("fire " + std::to_string(action)); };
+    view.combo = 0;
+    if (c.countdown)
+        selectCountdown();
+    setFields(c.fields[0], c.fields[1], c.fields[2]);
+    clock.set(c.startTime.hour, c.startTime.minute, c.startTime.second);
+    run(&FormHandlers::BitBtn1Click);
+
+    std::istringstream script(c.script);
+    for (std::string word; script >> word;) {
+        int n = 0;
+        if (word == "tick") {
+            script >> n;
+            for (int i = 0; i < n; ++i)
+                tick();
+        } else if (word == "jump") {
+            script >> n;
+            jumpWallClock(n);
+        } else if (word == "fields") {
+            int h = 0;
+            int m = 0;
+            script >> h >> m >> n;
+            setFields(h, m, n);
+        } else if (word == "combo") {
+            script >> view.combo;
+        } else if (word == "restore") {
+            run(&FormHandlers::Esci1Click);
+        } else {
+            FAIL() << "unknown script word " << word;
+        }
+    }
+    EXPECT_EQ(log, c.log);
+    EXPECT_EQ(requests.size(), 1U) << "every case ends with the one firing";
+}
+
+const std::string kOff = "show Nocturo: Il PC verrà spento tra un minuto.";
+const std::string kRestart = "show Nocturo: Il PC verrà riavviato tra un minuto.";
+
+INSTANTIATE_TEST_SUITE_P(
+    FormHandlers, Warning,
+    ::testing::Values(
+        // Countdown: on the elapsed clock, the tick that finds 60 s left.
+        WarningCase{"countdown_of_two_minutes",
+                    true,
+                    {0, 2, 0},
+                    {12, 0, 0},
+                    "tick 130",
+                    {"12:01:00 " + kOff, "12:02:00 fire 0", "12:02:00 withdraw"}},
+        WarningCase{"countdown_of_61_seconds_warns_at_the_first_tick",
+                    true,
+                    {0, 1, 1},
+                    {12, 0, 0},
+                    "tick 70",
+                    {"12:00:01 " + kOff, "12:01:01 fire 0", "12:01:01 withdraw"}},
+        WarningCase{"countdown_of_exactly_60_seconds_has_none",
+                    true,
+                    {0, 1, 0},
+                    {12, 0, 0},
+                    "tick 70",
+                    {"12:01:00 fire 0", "12:01:00 withdraw"}},
+        WarningCase{"countdown_of_30_seconds_has_none",
+                    true,
+                    {0, 0, 30},
+                    {12, 0, 0},
+                    "tick 40",
+                    {"12:00:30 fire 0", "12:00:30 withdraw"}},
+        WarningCase{"countdown_ignores_the_wall_clock_set_back",
+                    true,
+                    {0, 2, 0},
+                    {12, 0, 0},
+                    "tick 30 jump -3600 tick 100",
+                    {"11:01:00 " + kOff, "11:02:00 fire 0", "11:02:00 withdraw"}},
+        WarningCase{"countdown_across_midnight",
+                    true,
+                    {0, 1, 30},
+                    {23, 59, 30},
+                    "tick 100",
+                    {"00:00:00 " + kOff, "00:01:00 fire 0", "00:01:00 withdraw"}},
+        // The text follows the action selected when the warning comes; the firing
+        // reads it again.
+        WarningCase{"action_chosen_at_warning_time",
+                    true,
+                    {0, 2, 0},
+                    {12, 0, 0},
+                    "tick 59 combo 1 tick 1 combo 0 tick 70",
+                    {"12:01:00 " + kRestart, "12:02:00 fire 0", "12:02:00 withdraw"}},
+        WarningCase{"no_action_selected_restarts",
+                    true,
+                    {0, 2, 0},
+                    {12, 0, 0},
+                    "combo -1 tick 130",
+                    {"12:01:00 " + kRestart, "12:02:00 fire -1", "12:02:00 withdraw"}},
+        // Clock mode: the set time 60 s ahead of the wall clock.
+        WarningCase{"clock_mode_across_midnight",
+                    false,
+                    {0, 0, 30},
+                    {23, 59, 0},
+                    "tick 100",
+                    {"23:59:30 " + kOff, "00:00:30 fire 0", "00:00:30 withdraw"}},
+        WarningCase{"clock_mode_61_seconds_ahead",
+                    false,
+                    {12, 1, 1},
+                    {12, 0, 0},
+                    "tick 70",
+                    {"12:00:01 " + kOff, "12:01:01 fire 0", "12:01:01 withdraw"}},
+        WarningCase{"clock_mode_exactly_60_seconds_ahead_has_none",
+                    false,
+                    {12, 1, 0},
+                    {12, 0, 0},
+                    "tick 70",
+                    {"12:01:00 fire 0", "12:01:00 withdraw"}},
+        WarningCase{"clock_mode_target_changed_before_its_warning",
+                    false,
+                    {12, 5, 0},
+                    {12, 0, 0},
+                    "tick 100 fields 12 3 0 tick 200",
+                    {"12:02:00 " + kOff, "12:03:00 fire 0", "12:03:00 withdraw"}},
+        WarningCase{"clock_mode_target_changed_after_its_warning",
+                    false,
+                    {12, 2, 0},
+                    {12, 0, 0},
+                    "tick 70 fields 12 4 0 tick 200",
+                    {"12:01:00 " + kOff, "12:01:11 withdraw", "12:03:00 " + kOff, "12:04:00 fire 0",
+                     "12:04:00 withdraw"}},
+        WarningCase{"clock_mode_target_moved_under_a_minute_ahead_is_not_warned",
+                    false,
+                    {12, 5, 0},
+                    {12, 0, 0},
+                    "tick 100 fields 12 2 30 tick 100",
+                    {"12:02:30 fire 0", "12:02:30 withdraw"}},
+        WarningCase{"clock_mode_wall_clock_jumps_into_the_last_minute",
+                    false,
+                    {12, 10, 0},
+                    {12, 0, 0},
+                    "tick 10 jump 560 tick 40",
+                    {"12:09:31 " + kOff, "12:10:00 fire 0", "12:10:00 withdraw"}},
+        WarningCase{"clock_mode_wall_clock_jumps_over_the_target",
+                    false,
+                    {12, 10, 0},
+                    {12, 0, 0},
+                    "tick 10 jump 598 tick 5",
+                    {"12:10:09 fire 0", "12:10:09 withdraw"}},
+        WarningCase{"clock_mode_wall_clock_set_back_after_the_warning",
+                    false,
+                    {12, 2, 0},
+                    {12, 0, 0},
+                    "tick 70 jump -3600 tick 3700",
+                    {"12:01:00 " + kOff, "11:01:11 withdraw", "12:01:00 " + kOff, "12:02:00 fire 0",
+                     "12:02:00 withdraw"}},
+        // Shown again from the tray: the warning is taken back, and not shown again.
+        WarningCase{
+            "restore_withdraws_it",
+            true,
+            {0, 2, 0},
+            {12, 0, 0},
+            "tick 65 restore tick 70",
+            {"12:01:00 " + kOff, "12:01:05 withdraw", "12:02:00 fire 0", "12:02:00 withdraw"}}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(FormHandlersTest, ChiudiClosesWithoutARequest)
 {

@@ -39,9 +39,18 @@ public:
     }
     bool added = false;
     QMenu* menu = nullptr;
+    QStringList balloons; // "title|text" of each balloon shown
+    int balloonsHidden = 0;
+
+    void showBalloon(const QString& title, const QString& text) override
+    {
+        balloons << title + u'|' + text;
+    }
+    void hideBalloon() override { ++balloonsHidden; }
 
     void doubleClick() { emit restoreRequested(); }
     void requestMenu() { emit menuRequested(); }
+    void clickBalloon() { emit balloonClicked(); }
 
 private:
     bool available_;

@@ -126,6 +126,31 @@ private slots:
         QVERIFY(!form->isVisible());
         QVERIFY(fixture->shutdownRequests.empty());
     }
+
+    // Without the desktop's notification service the warning a minute before the
+    // firing is the icon's balloon; a click on it is "&Apri"; the firing takes it back.
+    void warningGoesToTheBalloonWhoseClickShowsTheWindow()
+    {
+        QTest::mouseClick(form->RadioButton2, Qt::LeftButton);
+        form->UpDown2->setPosition(1);
+        form->UpDown3->setPosition(1);
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QVERIFY(!form->isVisible());
+        fixture->clock.advance(1000);
+        form->Timer2Timer(form->Timer2);
+        QCOMPARE(fixture->tray->balloons,
+                 QStringList{QStringLiteral("Nocturo|Il PC verrà spento tra un minuto.")});
+
+        fixture->tray->clickBalloon();
+        QVERIFY(form->isVisible());
+        QCOMPARE(fixture->tray->balloonsHidden, 1);
+
+        fixture->clock.advance(60'000);
+        form->Timer2Timer(form->Timer2);
+        QCOMPARE(fixture->shutdownRequests, std::vector<int>{0});
+        QCOMPARE(fixture->tray->balloonsHidden, 2);
+        QCOMPARE(fixture->tray->balloons.size(), 1);
+    }
 };
 
 NOCTURO_GUI_TEST_MAIN(TrayWindowTest)

@@ -34,6 +34,33 @@ BOOL WINAPI recordingShell(DWORD message, PNOTIFYICONDATAA record)
     return shellRefusesAdd && message == NIM_ADD ? FALSE : TRUE;
 }
 
+struct WideShellCall {
+    DWORD message;
+    NOTIFYICONDATAW record;
+};
+std::vector<WideShellCall> wideShellCalls;
+
+BOOL WINAPI recordingWideShell(DWORD message, PNOTIFYICONDATAW record)
+{
+    wideShellCalls.push_back({message, *record});
+    return TRUE;
+}
+
+// The time a test sets; the window's own timers never run in these tests.
+class SetClock : public nocturo::Clock {
+public:
+    nocturo::ClockReading reading{{12, 0, 0}, 1'000'000};
+    [[nodiscard]] nocturo::ClockReading now() const override { return reading; }
+    void advanceSeconds(int seconds)
+    {
+        reading.elapsedMs += seconds * 1000;
+        const int total = (reading.local.hour * 3600 + reading.local.minute * 60 +
+                           reading.local.second + seconds) %
+                          86400;
+        reading.local = {total / 3600, total / 60 % 60, total % 60};
+    }
+};
+
 struct ErrorBox {
     HWND owner;
     std::wstring text;
@@ -76,6 +103,7 @@ protected:
     void SetUp() override
     {
         shellCalls.clear();
+        wideShellCalls.clear();
         shellRefusesAdd = false;
         errorBoxes.clear();
         folder_ = std::filesystem::temp_directory_path() /
@@ -98,11 +126,12 @@ protected:
     bool start(int showState = SW_SHOWNORMAL)
     {
         nocturo::win32::Win32Services services;
-        services.form.clock = clock_.get();
+        services.form.clock = setClock_ ? setClock_ : clock_.get();
         services.form.requestShutdown = [](int) { ADD_FAILURE() << "power request"; };
         services.form.settingsPath = folder_ / L"nocturo.INI";
         services.form.files = &nocturo::platform::fileSystem();
         services.shellNotifyIcon = &recordingShell;
+        services.shellNotifyIconWide = &recordingWideShell;
         services.errorBox = [](HWND owner, const std::wstring& text) {
             errorBoxes.push_back({owner, text});
         };
@@ -118,6 +147,8 @@ protected:
     [[nodiscard]] HWND app() const { return application_->handle(); }
 
     std::unique_ptr<Application> application_;
+    // When set, the window reads this clock instead of the system's.
+    SetClock* setClock_ = nullptr;
 
 private:
     std::unique_ptr<nocturo::Clock> clock_ = nocturo::platform::systemClock();
@@ -187,6 +218,75 @@ TEST_F(Win32Window, SessionEndAndProgramEndRemoveTheIcon)
     EXPECT_EQ(shellCalls[3].message, static_cast<DWORD>(NIM_DELETE));
     EXPECT_FALSE(threadHasWindowOfClass(L"TTrayIcon"));
 }
+
+// The warning a minute before the firing: the balloon through the wide shell call,
+// and the ways back from it.
+struct BalloonCase {
+    const char* name;
+    int powerAction;
+    const wchar_t* text;
+    LPARAM wayBack; // the notification the icon's window gets next
+    bool hiddenByTheProgram;
+};
+
+class Win32Balloon : public Win32Window, public testing::WithParamInterface<BalloonCase> {
+protected:
+    SetClock clock;
+};
+
+TEST_P(Win32Balloon, WarnsAMinuteBeforeAndItsClickShowsTheWindow)
+{
+    const BalloonCase& c = GetParam();
+    setClock_ = &clock;
+    ASSERT_TRUE(start());
+    SendMessageW(GetDlgItem(form(), nocturo::win32::kComboBox1), CB_SETCURSEL,
+                 static_cast<WPARAM>(c.powerAction), 0);
+    SendMessageW(GetDlgItem(form(), nocturo::win32::kRadioButton1), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageW(GetDlgItem(form(), nocturo::win32::kRadioButton2), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(GetDlgItem(form(), nocturo::win32::kUpDown2), UDM_SETPOS32, 0, 1);
+    SendMessageW(GetDlgItem(form(), nocturo::win32::kUpDown3), UDM_SETPOS32, 0, 1);
+    SendMessageW(GetDlgItem(form(), nocturo::win32::kBitBtn1), BM_CLICK, 0, 0);
+    ASSERT_FALSE(IsWindowVisible(form())) << "armed: a countdown of 61 s";
+
+    clock.advanceSeconds(1);
+    SendMessageW(form(), WM_TIMER, 2, 0); // the countdown's tick: 60 s left
+    ASSERT_EQ(wideShellCalls.size(), 1u);
+    const NOTIFYICONDATAW& balloon = wideShellCalls[0].record;
+    EXPECT_EQ(wideShellCalls[0].message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(balloon.cbSize, static_cast<DWORD>(NOTIFYICONDATAW_V2_SIZE));
+    EXPECT_EQ(balloon.hWnd, trayWindow());
+    EXPECT_EQ(balloon.uID, shellCalls.at(0).record.uID);
+    EXPECT_EQ(balloon.uFlags, static_cast<UINT>(NIF_INFO)) << "the picture and tip stay";
+    EXPECT_EQ(balloon.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
+    EXPECT_EQ(std::wstring(balloon.szInfoTitle), L"Nocturo");
+    EXPECT_EQ(std::wstring(balloon.szInfo), c.text);
+    EXPECT_EQ(shellCalls.size(), 2u) << "the icon's own record is untouched";
+
+    clock.advanceSeconds(1);
+    SendMessageW(form(), WM_TIMER, 2, 0);
+    EXPECT_EQ(wideShellCalls.size(), 1u) << "one warning";
+
+    SendMessageW(trayWindow(), WM_USER + 1, balloon.uID, c.wayBack);
+    EXPECT_TRUE(IsWindowVisible(form()));
+    EXPECT_TRUE(IsWindowVisible(app()));
+    if (c.hiddenByTheProgram) {
+        ASSERT_EQ(wideShellCalls.size(), 2u) << "the window shown takes the balloon back";
+        EXPECT_EQ(wideShellCalls[1].message, static_cast<DWORD>(NIM_MODIFY));
+        EXPECT_EQ(wideShellCalls[1].record.uFlags, static_cast<UINT>(NIF_INFO));
+        EXPECT_EQ(std::wstring(wideShellCalls[1].record.szInfo), L"");
+    } else {
+        EXPECT_EQ(wideShellCalls.size(), 1u) << "a clicked balloon is gone already";
+    }
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Win32Balloon,
+    testing::Values(BalloonCase{"SwitchOffBalloonClicked", 0, L"Il PC verrà spento tra un minuto.",
+                                NIN_BALLOONUSERCLICK, false},
+                    BalloonCase{"RestartIconDoubleClicked", 1,
+                                L"Il PC verrà riavviato tra un minuto.", WM_LBUTTONDBLCLK, true}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct ShowStateCase {
     const char* name;

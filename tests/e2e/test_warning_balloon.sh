@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
+# The warning a minute before the firing where the desktop has no notification
+# service: in an XEmbed tray (trayer) the icon shows it in the toolkit's own balloon.
+# A countdown of 61 s, armed by the auto-start, warns at its first tick: the program
+# asks the bus for the service (which is not there) and the balloon appears at the
+# icon; a click on the balloon shows the window again, and the balloon goes away.
+# Usage: test_warning_balloon.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
+set -euo pipefail
+source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
+
+e2e_begin warning_balloon "$@"
+e2e_start_display
+e2e_start_tray_host
+e2e_start_buses
+e2e_start_bus_monitor
+e2e_start_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=1 HH=0 mm=1 ss=1 mode=0)"
+pid=$E2E_PROGRAM_PID
+window=$(e2e_wait_window "$E2E_MAIN_TITLE" "$pid")
+
+e2e_check "the auto-start hides the window; the icon is docked"
+e2e_wait_viewable "$window" no 15 || e2e_fail "the auto-start did not hide the window"
+icon=$(e2e_find_tray_icon "$pid")
+
+e2e_check "a second later the balloon appears, the service being absent"
+deadline=$(e2e_deadline 10)
+balloon=
+while [[ -z $balloon ]]; do
+    for candidate in $(e2e_visible_windows "$pid"); do
+        [[ $candidate != "$icon" && $candidate != "$window" ]] && balloon=$candidate
+    done
+    [[ -n $balloon ]] && break
+    e2e_before "$deadline" || e2e_fail "no balloon within 10 s of the hiding"
+    sleep 0.05
+done
+read -r x y width height < <(e2e_geometry "$balloon")
+e2e_log "balloon: window $balloon at $x,$y, $width x $height"
+((y + height <= E2E_SCREEN_HEIGHT && x + width <= E2E_SCREEN_WIDTH)) ||
+    e2e_fail "the balloon lies off the screen"
+grep -q 'member=GetCapabilities' "$E2E_BUS_RECORD" ||
+    e2e_fail "the program did not ask for the notification service"
+e2e_screenshot balloon >/dev/null
+
+e2e_check "a click on the balloon shows the window again and takes the balloon away"
+e2e_click "$balloon" $((width / 2)) $((height / 2))
+e2e_wait_viewable "$window" yes || e2e_fail "the window did not come back after a click on the balloon"
+e2e_wait_viewable "$balloon" no 5 || e2e_fail "the balloon stayed after the click"
+e2e_expect_centred_window "$window"
+[[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was called: $(e2e_fake_calls)"
