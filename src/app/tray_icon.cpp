@@ -1,5 +1,7 @@
 #include "tray_icon.h"
 
+#include "status_notifier_entry.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -12,8 +14,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -59,10 +63,14 @@ const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 // Keeps a StatusNotifierItem of this process in the host's list. Qt registers the item
 // when the icon shows and once more whenever a watcher takes its bus name; but a
 // watcher may take the name before it serves its object (status-notifier-watcher,
-// which gtk-sni-tray uses, does), refuses that one call, and Qt never tries again: the icon stays
-// out of the restarted tray for good, and with it the way back to a hidden window. So a new watcher
-// is asked, once it answers, whether it lists an item of this process; when it does not, the icon
-// is registered again, and the watcher asked again.
+// which gtk-sni-tray uses, does), refuses that one call, and Qt never tries again: the
+// icon stays out of the restarted tray for good, and with it the way back to a hidden
+// window. So a new watcher is asked, once it answers, whether it lists an item of this
+// process; when it still does not a while after the last registration, the icon is
+// registered again, and the watcher asked again. Each registration is a new item on a
+// new bus connection, shown beside any earlier one still listed: so the keeper is
+// patient, and re-registers at most once while the list holds an entry it cannot tell
+// the owner of (a watcher might write its entries in a form of its own).
 class ItemRegistrationKeeper final : public QObject {
 public:
     explicit ItemRegistrationKeeper(std::function<void()> registerAgain)
@@ -78,15 +86,24 @@ public:
                 &ItemRegistrationKeeper::check);
     }
 
-    // Asks the watcher after a pause; again after each refusal or registration, a
+    // Asks the watcher after a pause, again after each refusal or registration, a
     // bounded number of times (a watcher that never answers gets no endless calls).
+    // Qt has just registered the item, or is doing so for a new watcher.
     void check()
     {
-        questionsLeft_ = 20;
+        questionsLeft_ = kQuestions;
+        registrationsLeft_ = kRegistrations;
+        sinceRegistration_.start();
         pause_.start();
     }
 
 private:
+    // A watcher lists a registered item after it has read the item's properties: a
+    // busy desktop takes its time, and registering again before would show two icons.
+    static constexpr qint64 kPatienceMs = 2500;
+    static constexpr int kQuestions = 24;
+    static constexpr int kRegistrations = 3;
+
     void askWatcher()
     {
         if (questionsLeft_-- <= 0)
@@ -103,31 +120,55 @@ private:
             if (reply.isError()) {
                 // Not serving its object yet: ask again.
                 pause_.start();
-            } else if (!listsThisProcess(reply.value().variant().toStringList())) {
-                registerAgain_();
-                pause_.start();
+                return;
             }
+            const Listing listing = findThisProcess(reply.value().variant().toStringList());
+            if (listing.thisProcess)
+                return;
+            if (listing.unknownOwner)
+                registrationsLeft_ = std::min(registrationsLeft_, 1);
+            if (sinceRegistration_.elapsed() >= kPatienceMs && registrationsLeft_ > 0) {
+                --registrationsLeft_;
+                registerAgain_();
+                sinceRegistration_.start();
+            }
+            pause_.start();
         });
     }
 
-    static bool listsThisProcess(const QStringList& items)
+    struct Listing {
+        bool thisProcess = false;
+        // An entry that names no bus name, or one that nobody owns.
+        bool unknownOwner = false;
+    };
+
+    static Listing findThisProcess(const QStringList& items)
     {
+        Listing listing;
         const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
         if (bus == nullptr)
-            return false;
+            return listing;
         const auto self = static_cast<uint>(QCoreApplication::applicationPid());
-        return std::any_of(items.cbegin(), items.cend(), [&](const QString& item) {
-            // ":1.7/StatusNotifierItem" (xfce4-panel) or ":1.7" (status-notifier-watcher):
-            // Qt's item has a bus connection of its own.
-            const QString service = item.section(u'/', 0, 0);
-            return !service.isEmpty() && bus->servicePid(service).value() == self;
-        });
+        for (const QString& item : items) {
+            // Qt's item has a bus connection of its own, and a well-known name on it.
+            const QString service =
+                QString::fromStdString(nocturo::statusNotifierItemBusName(item.toStdString()));
+            const QDBusReply<uint> owner =
+                service.isEmpty() ? QDBusReply<uint>() : bus->servicePid(service);
+            if (!owner.isValid())
+                listing.unknownOwner = true;
+            else if (owner.value() == self)
+                listing.thisProcess = true;
+        }
+        return listing;
     }
 
     std::function<void()> registerAgain_;
     QDBusServiceWatcher watcher_;
     QTimer pause_;
+    QElapsedTimer sinceRegistration_;
     int questionsLeft_ = 0;
+    int registrationsLeft_ = 0;
 };
 #endif
 
