@@ -418,11 +418,13 @@ std::string TForm1::timeText(const TimeOfDay& time) const
 
 void TForm1::hideForm()
 {
+    framePlace_.remember(this);
     hide();
 }
 
 void TForm1::showForm()
 {
+    framePlace_.restore(this);
     show();
     raise();
     activateWindow();
@@ -457,6 +459,7 @@ void TForm1::minimizeApplication()
 void TForm1::hideApplication()
 {
     // Hidden, the window leaves the taskbar too; only the icon leads back.
+    framePlace_.remember(this);
     hide();
 }
 

@@ -7,6 +7,7 @@
 #include "form_controls.h"
 #include "form_handlers.h"
 #include "tray_icon.h"
+#include "window_placement.h"
 
 #include <QWidget>
 
@@ -137,6 +138,7 @@ private:
     std::function<std::unique_ptr<TrayIcon>()> makeTrayIcon_;
     nocturo::FormHandlers handlers_;
     QString caption_;
+    FramePlace framePlace_;
 };
 
 extern TForm1* Form1;

@@ -601,7 +601,8 @@ e2e_bus_has_name() {
         --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
 }
 
-# e2e_sni_items: the items the watcher holds, one a line (":1.7/StatusNotifierItem").
+# e2e_sni_items: the items the watcher holds, one a line (":1.7/StatusNotifierItem";
+# GNOME's AppIndicator extension writes ":1.7@/StatusNotifierItem").
 e2e_sni_items() {
     e2e_sni_watcher_property RegisteredStatusNotifierItems | grep -o "'[^']*'" | tr -d "'"
 }
@@ -613,7 +614,7 @@ e2e_wait_sni_item() {
     deadline=$(e2e_deadline "${2:-10}")
     while true; do
         for item in $(e2e_sni_items); do
-            service=${item%%/*}
+            service=${item%%[/@]*}
             owner=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
                 --method org.freedesktop.DBus.GetConnectionUnixProcessID "$service" 2>/dev/null |
                 grep -o '[0-9]\+' | tail -n 1)
