@@ -7,6 +7,7 @@
 #include "platform.h"
 #include "settings_path.h"
 #include "tray_icon.h"
+#include "window_list.h"
 
 #include <QDir>
 
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
         services.clock = clock.get();
         services.requestShutdown = &nocturo::platform::requestShutdown;
         services.makeTrayIcon = &makeSystemTrayIcon;
+        services.makeWindowList = &makeSystemWindowList;
         const QString executable =
             QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
         services.settingsPath = nocturo::settingsPathFor(executable.toStdString());

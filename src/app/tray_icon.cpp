@@ -1,5 +1,6 @@
 #include "tray_icon.h"
 
+#include "notification_area.h"
 #include "status_notifier_entry.h"
 
 #include <QApplication>
@@ -176,37 +177,29 @@ class SystemTrayIcon final : public TrayIcon {
 public:
     SystemTrayIcon()
     {
-        connect(&icon_, &QSystemTrayIcon::activated, this, &SystemTrayIcon::onActivated);
 #ifndef Q_OS_WIN
         // In an XEmbed tray Qt reports the menu at the press of the right button and
         // double clicks of the left button only. The icon's own widget tells more:
         // the menu opens when the right button is released, and a double click of
         // any button restores.
         qApp->installEventFilter(this);
+        connect(&area_, &NotificationAreaWatch::changed, this, &SystemTrayIcon::follow);
+        grace_.setSingleShot(true);
+        grace_.setInterval(kReturnGraceMs);
+        connect(&grace_, &QTimer::timeout, this, [this] { setPresence(Presence::Absent); });
 #endif
     }
 
-    bool add(const QIcon& picture, QMenu* menu) override
+    void add(const QIcon& picture, QMenu* menu) override
     {
-        if (!QSystemTrayIcon::isSystemTrayAvailable())
-            return false;
-        icon_.setIcon(picture);
-        icon_.show();
-        // Qt docks its widget while showing the icon when it uses XEmbed. Given to an
-        // XEmbed icon the menu would open at the right button's press; a
-        // StatusNotifierItem host draws the exported menu itself, at its right button.
-        if (currentTrayKind() == TrayKind::StatusNotifierItem) {
-            icon_.setContextMenu(menu);
-#ifndef Q_OS_WIN
-            // Hidden and shown again, Qt's icon registers anew, on a new connection.
-            registration_ = std::make_unique<ItemRegistrationKeeper>([this] {
-                icon_.hide();
-                icon_.show();
-            });
-            registration_->check();
-#endif
-        }
-        return true;
+        picture_ = picture;
+        menu_ = menu;
+        follow();
+    }
+
+    [[nodiscard]] Presence presence() const override
+    {
+        return presence_;
     }
 
 protected:
@@ -230,6 +223,75 @@ protected:
     }
 
 private:
+#ifndef Q_OS_WIN
+    // A panel that restarts (a shell restart, an extension switched off and on) is
+    // given this long to come back before the icon counts as gone.
+    static constexpr int kReturnGraceMs = 10000;
+#endif
+
+    // Makes the icon once a notification area can take it, then tells whether one
+    // shows it.
+    void follow()
+    {
+        if (picture_.isNull())
+            return;
+#ifdef Q_OS_WIN
+        if (!icon_ && QSystemTrayIcon::isSystemTrayAvailable())
+            makeIcon();
+        setPresence(icon_ ? Presence::Present : Presence::Absent);
+#else
+        using Host = NotificationAreaWatch::Host;
+        const Host host = area_.statusNotifierHost();
+        // Made while the watcher's answer is awaited, Qt would ask it again itself, and
+        // wait for the answer.
+        if (!icon_ && (host == Host::Registered || (host == Host::None && area_.xembedTray())))
+            makeIcon();
+        const bool shown =
+            icon_ && (kind_ == TrayKind::XEmbed ? area_.xembedTray() : host == Host::Registered);
+        if (shown) {
+            grace_.stop();
+            setPresence(Presence::Present);
+        } else if (presence_ == Presence::Present) {
+            if (!grace_.isActive())
+                grace_.start();
+        } else if (host != Host::Asking) {
+            setPresence(Presence::Absent);
+        }
+#endif
+    }
+
+    // Qt picks its way when the icon is made and keeps it for the life of the process.
+    void makeIcon()
+    {
+        icon_ = std::make_unique<QSystemTrayIcon>();
+        connect(icon_.get(), &QSystemTrayIcon::activated, this, &SystemTrayIcon::onActivated);
+        icon_->setIcon(picture_);
+        icon_->show();
+        // Qt docks its widget while showing the icon when it uses XEmbed. Given to an
+        // XEmbed icon the menu would open at the right button's press; a
+        // StatusNotifierItem host draws the exported menu itself, at its right button.
+        kind_ = currentTrayKind();
+        if (kind_ == TrayKind::StatusNotifierItem) {
+            icon_->setContextMenu(menu_);
+#ifndef Q_OS_WIN
+            // Hidden and shown again, Qt's icon registers anew, on a new connection.
+            registration_ = std::make_unique<ItemRegistrationKeeper>([this] {
+                icon_->hide();
+                icon_->show();
+            });
+            registration_->check();
+#endif
+        }
+    }
+
+    void setPresence(Presence presence)
+    {
+        if (presence == presence_)
+            return;
+        presence_ = presence;
+        emit presenceChanged();
+    }
+
     void onActivated(QSystemTrayIcon::ActivationReason reason)
     {
         switch (reason) {
@@ -241,7 +303,7 @@ private:
             // A StatusNotifierItem host's activation (the user's click there) stands
             // in for the double click it cannot report. Elsewhere a Trigger is the
             // first click of a double click, or a single click: nothing.
-            if (currentTrayKind() == TrayKind::StatusNotifierItem)
+            if (kind_ == TrayKind::StatusNotifierItem)
                 emit restoreRequested();
             break;
         case QSystemTrayIcon::Context:
@@ -256,8 +318,14 @@ private:
         }
     }
 
-    QSystemTrayIcon icon_;
+    QIcon picture_;
+    QMenu* menu_ = nullptr;
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    TrayKind kind_ = TrayKind::XEmbed;
+    Presence presence_ = Presence::Unknown;
 #ifndef Q_OS_WIN
+    NotificationAreaWatch area_;
+    QTimer grace_;
     std::unique_ptr<ItemRegistrationKeeper> registration_;
 #endif
 };

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -80,7 +81,7 @@ void setUpGlyphButton(QAbstractButton* button, const QRect& geometry, const QStr
 
 TForm1::TForm1(WindowServices services)
     : QWidget(nullptr), makeTrayIcon_(std::move(services.makeTrayIcon)),
-      handlers_(*this, std::move(services))
+      makeWindowList_(std::move(services.makeWindowList)), handlers_(*this, std::move(services))
 {
     Form1 = this;
     composeControls();
@@ -214,8 +215,32 @@ void TForm1::composeControls()
 void TForm1::composeTrayIcon()
 {
     TrayIcon1 = makeTrayIcon_();
-    if (!TrayIcon1 || !TrayIcon1->add(clockPicture(), PopupMenu1))
+    if (!TrayIcon1)
         throwTrayIconNotAdded();
+    TrayIcon1->add(clockPicture(), PopupMenu1);
+    if (makeWindowList_)
+        windowList_ = makeWindowList_();
+    // A window manager's list can bring the window back whatever the notification area
+    // turns out to be. Without one only the icon could: the start waits for the first
+    // look at the notification area, which waits on no tray host, and ends with the
+    // error when there is none.
+    if (!windowList_ || !windowList_->listsWindows()) {
+        if (TrayIcon1->presence() == TrayIcon::Presence::Unknown) {
+            QEventLoop firstLook;
+            connect(TrayIcon1.get(), &TrayIcon::presenceChanged, &firstLook, &QEventLoop::quit);
+            firstLook.exec();
+        }
+        if (TrayIcon1->presence() != TrayIcon::Presence::Present)
+            throwTrayIconNotAdded();
+    }
+    reportDesktop();
+}
+
+void TForm1::reportDesktop()
+{
+    handlers_.DesktopChanged(
+        {.notificationArea = TrayIcon1->presence() == TrayIcon::Presence::Present,
+         .windowList = windowList_ && windowList_->listsWindows()});
 }
 
 void TForm1::wireEvents()
@@ -233,6 +258,9 @@ void TForm1::wireEvents()
     connect(Esci2, &QAction::triggered, this, [this] { Esci2Click(Esci2); });
     connect(TrayIcon1.get(), &TrayIcon::restoreRequested, this, &TForm1::Restore);
     connect(TrayIcon1.get(), &TrayIcon::menuRequested, this, &TForm1::ShowMenu);
+    connect(TrayIcon1.get(), &TrayIcon::presenceChanged, this, &TForm1::reportDesktop);
+    if (windowList_)
+        connect(windowList_.get(), &WindowList::changed, this, &TForm1::reportDesktop);
     // The selected radio button is the one tab stop of the pair.
     connect(RadioButton1, &QRadioButton::toggled, this, [this](bool checked) {
         RadioButton1->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
@@ -428,6 +456,12 @@ void TForm1::showForm()
     show();
     raise();
     activateWindow();
+}
+
+void TForm1::showFormMinimized()
+{
+    framePlace_.restore(this);
+    showMinimized();
 }
 
 void TForm1::closeForm()

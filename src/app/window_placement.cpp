@@ -35,10 +35,6 @@ public:
     FramePlacing(QWidget* window, std::function<QPoint(const QSize&)> place)
         : QObject(window), window_(window), place_(std::move(place))
     {
-        // One at a time: a newer place replaces an older one not yet reached.
-        for (auto* older : window->findChildren<FramePlacing*>(Qt::FindDirectChildrenOnly))
-            if (older != this)
-                older->deleteLater();
         window->installEventFilter(this);
     }
 
@@ -87,7 +83,10 @@ void FramePlace::restore(QWidget* window)
         return;
     const QPoint place = *place_;
     window->move(place);
+    // One at a time: a newer place replaces an older one not yet reached.
+    delete placing_;
     auto* placing = new FramePlacing(window, [place](const QSize&) { return place; });
+    placing_ = placing;
     // A window manager that leaves the frame where it was sends nothing to wait for;
     // a move the user makes later is the user's.
     QTimer::singleShot(kFramingWaitMs, placing, &QObject::deleteLater);

@@ -2,7 +2,9 @@
 // Where the main window shows: centred on the whole desktop, frame included, the first
 // time; afterwards where the user left it.
 
+#include <QObject>
 #include <QPoint>
+#include <QPointer>
 
 #include <optional>
 
@@ -27,4 +29,5 @@ public:
 
 private:
     std::optional<QPoint> place_;
+    QPointer<QObject> placing_;
 };

@@ -84,7 +84,7 @@ void FormHandlers::BitBtn1Click()
     RemainingSeconds = armed.remainingSeconds;
     countdownDeadlineMs_ = armed.deadlineMs;
     previousClockReading_ = now;
-    view_.hideForm();
+    leaveScreen();
 }
 
 void FormHandlers::Timer1Timer()
@@ -197,12 +197,43 @@ void FormHandlers::Restore()
 void FormHandlers::Minimize()
 {
     view_.minimizeApplication();
-    view_.hideApplication();
+    if (wayBack_ == WayBack::NotificationArea) {
+        view_.hideApplication();
+        hiddenToIcon_ = true;
+    }
 }
 
 void FormHandlers::TrayIcon1Restore()
 {
+    hiddenToIcon_ = false;
     view_.showForm();
+}
+
+void FormHandlers::leaveScreen()
+{
+    switch (wayBack_) {
+    case WayBack::NotificationArea:
+        view_.hideForm();
+        hiddenToIcon_ = true;
+        break;
+    case WayBack::WindowList:
+        view_.minimizeApplication();
+        break;
+    case WayBack::None:
+        break;
+    }
+}
+
+void FormHandlers::DesktopChanged(const DesktopReport& desktop)
+{
+    wayBack_ = wayBackFor(desktop);
+    if (!hiddenToIcon_ || wayBack_ == WayBack::NotificationArea)
+        return;
+    hiddenToIcon_ = false;
+    if (wayBack_ == WayBack::WindowList)
+        view_.showFormMinimized();
+    else
+        view_.showForm();
 }
 
 void FormHandlers::Esci1Click()

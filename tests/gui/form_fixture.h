@@ -30,20 +30,38 @@ public:
 class FakeTrayIcon : public TrayIcon {
 public:
     explicit FakeTrayIcon(bool available) : available_(available) {}
-    bool add(const QIcon& picture, QMenu* givenMenu) override
+    void add(const QIcon& picture, QMenu* givenMenu) override
     {
         added = available_ && !picture.isNull();
         menu = givenMenu;
-        return available_;
+    }
+    [[nodiscard]] Presence presence() const override
+    {
+        return available_ ? Presence::Present : Presence::Absent;
     }
     bool added = false;
     QMenu* menu = nullptr;
 
     void doubleClick() { emit restoreRequested(); }
     void requestMenu() { emit menuRequested(); }
+    // A notification area appears, or is gone for good.
+    void setAvailable(bool available)
+    {
+        available_ = available;
+        emit presenceChanged();
+    }
 
 private:
     bool available_;
+};
+
+class FakeWindowList : public WindowList {
+public:
+    explicit FakeWindowList(bool lists) : lists_(lists) {}
+    [[nodiscard]] bool listsWindows() const override { return lists_; }
+
+private:
+    bool lists_;
 };
 
 struct FormFixture {
@@ -52,6 +70,7 @@ struct FormFixture {
     std::vector<int> shutdownRequests;
     QStringList errors;
     bool trayAvailable = true;
+    bool windowList = false;
     FakeTrayIcon* tray = nullptr;
 
     FormFixture()
@@ -76,6 +95,9 @@ struct FormFixture {
             auto icon = std::make_unique<FakeTrayIcon>(trayAvailable);
             tray = icon.get();
             return icon;
+        };
+        result.makeWindowList = [this]() -> std::unique_ptr<WindowList> {
+            return std::make_unique<FakeWindowList>(windowList);
         };
         result.settingsPath = settingsPath().toStdString();
         return result;
