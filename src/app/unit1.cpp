@@ -21,6 +21,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <array>
 
@@ -76,6 +77,30 @@ void setUpGlyphButton(QAbstractButton* button, const QRect& geometry, const QStr
     button->setToolTip(hint);
     button->setAccessibleName(hint);
 }
+
+// Minimises a window at its first exposure after it was mapped: a window manager takes
+// no minimise request for a window it does not manage yet.
+class MinimiseWhenShown final : public QObject {
+public:
+    MinimiseWhenShown(QWindow* handle, QWidget* window) : QObject(window), window_(window)
+    {
+        handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            window_->setWindowState(window_->windowState() | Qt::WindowMinimized);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
 
 } // namespace
 
@@ -461,7 +486,11 @@ void TForm1::showForm()
 void TForm1::showFormMinimized()
 {
     framePlace_.restore(this);
-    showMinimized();
+    // A window that was hidden maps in the normal state whatever Qt is told (GNOME
+    // Shell): it is minimised once it shows.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    new MinimiseWhenShown(windowHandle(), this);
 }
 
 void TForm1::closeForm()
