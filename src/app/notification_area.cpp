@@ -25,8 +25,8 @@ namespace {
 
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
-// A watcher that has not answered by then is taken as no host; it is asked again when
-// it says a host registered, or when it leaves and comes back.
+// A watcher that has not answered by then is taken as unresponsive; it is asked again
+// when it says a host registered, or when it leaves and comes back.
 constexpr int kAnswerMs = 5000;
 // A watcher may own its bus name a moment before it serves its object.
 constexpr int kRetryMs = 250;
@@ -207,6 +207,11 @@ void NotificationAreaWatch::askWatcher()
                 return;
             }
             break;
+        case QDBusError::NoReply:
+        case QDBusError::Timeout:
+        case QDBusError::TimedOut:
+            setHost(Host::Unresponsive);
+            return;
         default:
             break;
         }

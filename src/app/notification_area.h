@@ -19,9 +19,10 @@ class NotificationAreaWatch final : public QObject {
 public:
     // What the watcher last said of its host.
     enum class Host {
-        Asking,     // the first answer is still awaited
-        Registered, // a host shows StatusNotifierItems
-        None,       // no watcher, no host, or no answer in time
+        Asking,       // the first answer is still awaited
+        Registered,   // a host shows StatusNotifierItems
+        None,         // no watcher, or a watcher without a host
+        Unresponsive, // a watcher that did not answer in time: busy or hung
     };
 
     explicit NotificationAreaWatch(QObject* parent = nullptr);

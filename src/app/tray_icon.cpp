@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #endif
 
 namespace {
@@ -66,12 +67,14 @@ const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 // watcher may take the name before it serves its object (status-notifier-watcher,
 // which gtk-sni-tray uses, does), refuses that one call, and Qt never tries again: the
 // icon stays out of the restarted tray for good, and with it the way back to a hidden
-// window. So a new watcher is asked, once it answers, whether it lists an item of this
-// process; when it still does not a while after the last registration, the icon is
-// registered again, and the watcher asked again. Each registration is a new item on a
-// new bus connection, shown beside any earlier one still listed: so the keeper is
-// patient, and re-registers at most once while the list holds an entry it cannot tell
-// the owner of (a watcher might write its entries in a form of its own).
+// window. So the watcher is asked at once, on the connection Qt registered on, whether
+// it lists an item of this process. A question refused as well tells that Qt's
+// registration was refused: once the watcher answers without the item, the icon is
+// registered again. A question answered tells that Qt's registration reached a watcher
+// that serves: a busy desktop may take seconds to list the item, and registering again
+// meanwhile would show two icons, so the keeper waits long before it does. It registers
+// again at most once while the list holds an entry it cannot tell the owner of (a
+// watcher might write its entries in a form of its own).
 class ItemRegistrationKeeper final : public QObject {
 public:
     explicit ItemRegistrationKeeper(std::function<void()> registerAgain)
@@ -80,30 +83,32 @@ public:
                    QDBusServiceWatcher::WatchForRegistration)
     {
         pause_.setSingleShot(true);
-        // Long enough for Qt's own registration to arrive first.
-        pause_.setInterval(500);
+        pause_.setInterval(kPauseMs);
         connect(&pause_, &QTimer::timeout, this, &ItemRegistrationKeeper::askWatcher);
         connect(&watcher_, &QDBusServiceWatcher::serviceRegistered, this,
                 &ItemRegistrationKeeper::check);
     }
 
-    // Asks the watcher after a pause, again after each refusal or registration, a
-    // bounded number of times (a watcher that never answers gets no endless calls).
-    // Qt has just registered the item, or is doing so for a new watcher.
+    // Qt has just registered the item, or is doing so for a new watcher. The watcher is
+    // asked now, then after each pause a bounded number of times (a watcher that never
+    // answers gets no endless calls).
     void check()
     {
         questionsLeft_ = kQuestions;
         registrationsLeft_ = kRegistrations;
+        firstQuestion_ = true;
+        refused_ = false;
         sinceRegistration_.start();
-        pause_.start();
+        pause_.stop();
+        askWatcher();
     }
 
 private:
-    // A watcher lists a registered item after it has read the item's properties: a
-    // busy desktop takes its time, and registering again before would show two icons.
-    static constexpr qint64 kPatienceMs = 2500;
-    static constexpr int kQuestions = 24;
+    static constexpr int kPauseMs = 500;
+    static constexpr int kQuestions = 30;
     static constexpr int kRegistrations = 3;
+    // How long a watcher that took the registration may take to list the item.
+    static constexpr qint64 kListingPatienceMs = 10000;
 
     void askWatcher()
     {
@@ -117,9 +122,11 @@ private:
             new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
         connect(call, &QDBusPendingCallWatcher::finished, this, [this, call] {
             call->deleteLater();
+            const bool first = std::exchange(firstQuestion_, false);
             const QDBusPendingReply<QDBusVariant> reply = *call;
             if (reply.isError()) {
-                // Not serving its object yet: ask again.
+                // Not serving its object yet: neither was it for Qt's registration.
+                refused_ = refused_ || first;
                 pause_.start();
                 return;
             }
@@ -128,8 +135,10 @@ private:
                 return;
             if (listing.unknownOwner)
                 registrationsLeft_ = std::min(registrationsLeft_, 1);
-            if (sinceRegistration_.elapsed() >= kPatienceMs && registrationsLeft_ > 0) {
+            const bool due = refused_ || sinceRegistration_.elapsed() >= kListingPatienceMs;
+            if (due && registrationsLeft_ > 0) {
                 --registrationsLeft_;
+                refused_ = false;
                 registerAgain_();
                 sinceRegistration_.start();
             }
@@ -170,6 +179,9 @@ private:
     QElapsedTimer sinceRegistration_;
     int questionsLeft_ = 0;
     int registrationsLeft_ = 0;
+    bool firstQuestion_ = false;
+    // Qt's registration met a watcher that did not serve yet.
+    bool refused_ = false;
 };
 #endif
 
@@ -242,8 +254,8 @@ private:
 #else
         using Host = NotificationAreaWatch::Host;
         const Host host = area_.statusNotifierHost();
-        // Made while the watcher's answer is awaited, Qt would ask it again itself, and
-        // wait for the answer.
+        // Made while the watcher's answer is awaited, or while a watcher does not answer,
+        // the icon would have Qt ask that watcher again itself, and wait for its answer.
         if (!icon_ && (host == Host::Registered || (host == Host::None && area_.xembedTray())))
             makeIcon();
         const bool shown =

@@ -992,3 +992,26 @@ e2e_start_xfwm4() {
     E2E_STARTED_PIDS+=("$!")
     "$E2E_WAIT_SELECTION_OWNER" WM_S0 10000 || e2e_fail "xfwm4 did not take the screen within 10 s"
 }
+
+e2e_title_is() {
+    [[ $(e2e_title "$1") == "$2" ]]
+}
+
+# e2e_registrations_with_last_watcher: how many RegisterStatusNotifierItem calls the bus
+# carried since the latest watcher took its name (a shell restart can bring more than
+# one watcher in turn: each gets its own registration).
+e2e_registrations_with_last_watcher() {
+    awk '
+        /^signal .*member=NameOwnerChanged$/ { t = $2; sub(/^time=/, "", t); line = 0; owner_change = 1; next }
+        owner_change && /^ *string / {
+            line++
+            value = $2
+            if (line == 1 && value != "\"org.kde.StatusNotifierWatcher\"") owner_change = 0
+            if (line == 3) { if (value != "\"\"") { since = t; count = 0 } owner_change = 0 }
+            next
+        }
+        /^method call .*member=RegisterStatusNotifierItem$/ { owner_change = 0; if (since != "") count++ ; next }
+        /^[a-z]/ { owner_change = 0 }
+        END { print count + 0 }
+    ' "$E2E_BUS_RECORD"
+}

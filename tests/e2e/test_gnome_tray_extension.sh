@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # shellcheck source-path=SCRIPTDIR
 # GNOME Shell with its AppIndicator extension, the tray most GNOME users add: the item is
-# registered once at start and once after a shell restart (no doubled, flickering icon);
+# registered once at start and once with the watcher of a restarted shell (no doubled,
+# flickering icon);
 # the watcher lists one item of the program; five minimise and restore cycles by the
 # icon bring the window back with its frame exactly where it was left.
 # Usage: test_gnome_tray_extension.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
@@ -52,14 +53,13 @@ for cycle in 1 2 3 4 5; do
 done
 e2e_screenshot restored >/dev/null
 
-e2e_check "a shell restart: one registration again, one item listed"
-before=$(e2e_registrations)
+e2e_check "a shell restart: one registration with the new watcher, one item listed"
 restart_ms=$(e2e_now_ms)
 e2e_start_gnome_shell with replace
 item=$(e2e_wait_sni_item "$pid" 15)
 sleep $((15 - ($(e2e_now_ms) - restart_ms) / 1000))
-(($(e2e_registrations) - before == 1)) ||
-    e2e_fail "$(($(e2e_registrations) - before)) registrations in 15 s after the restart, not 1"
+(($(e2e_registrations_with_last_watcher) == 1)) ||
+    e2e_fail "$(e2e_registrations_with_last_watcher) registrations with the new watcher in 15 s, not 1"
 one_item "after the restart"
 e2e_is_viewable "$window" || e2e_fail "the window left the screen with the shell restart"
 
