@@ -1015,3 +1015,9 @@ e2e_registrations_with_last_watcher() {
         END { print count + 0 }
     ' "$E2E_BUS_RECORD"
 }
+
+# e2e_sleep_until MS: sleeps until CLOCK_REALTIME reaches MS milliseconds, if it has not.
+e2e_sleep_until() {
+    local left=$(($1 - $(e2e_now_ms)))
+    ((left <= 0)) || sleep "$((left / 1000)).$(printf '%03d' $((left % 1000)))"
+}

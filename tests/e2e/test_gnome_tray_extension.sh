@@ -33,7 +33,7 @@ one_item() {
 }
 
 e2e_check "one registration in the first 15 s, one item listed"
-sleep $((15 - ($(e2e_now_ms) - E2E_PROGRAM_LAUNCH_US / 1000) / 1000))
+e2e_sleep_until $((E2E_PROGRAM_LAUNCH_US / 1000 + 15000))
 (($(e2e_registrations) == 1)) || e2e_fail "$(e2e_registrations) registrations in the first 15 s, not 1"
 one_item "after the start"
 e2e_screenshot started >/dev/null
@@ -57,7 +57,7 @@ e2e_check "a shell restart: one registration with the new watcher, one item list
 restart_ms=$(e2e_now_ms)
 e2e_start_gnome_shell with replace
 item=$(e2e_wait_sni_item "$pid" 15)
-sleep $((15 - ($(e2e_now_ms) - restart_ms) / 1000))
+e2e_sleep_until $((restart_ms + 15000))
 (($(e2e_registrations_with_last_watcher) == 1)) ||
     e2e_fail "$(e2e_registrations_with_last_watcher) registrations with the new watcher in 15 s, not 1"
 one_item "after the restart"
