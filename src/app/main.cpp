@@ -8,6 +8,7 @@
 #include "platform.h"
 #include "settings_path.h"
 #include "tray_icon.h"
+#include "window_list.h"
 
 #include <QDir>
 
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
         services.requestShutdown = &nocturo::platform::requestShutdown;
         services.makeTrayIcon = &makeSystemTrayIcon;
         services.makeDesktopNotification = [] { return std::make_unique<DesktopNotification>(); };
+        services.makeWindowList = &makeSystemWindowList;
         const QString executable =
             QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
         services.settingsPath = nocturo::settingsPathFor(executable.toStdString());

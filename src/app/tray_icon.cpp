@@ -1,5 +1,8 @@
 #include "tray_icon.h"
 
+#include "notification_area.h"
+#include "status_notifier_entry.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -12,12 +15,15 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #endif
 
 namespace {
@@ -59,10 +65,16 @@ const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 // Keeps a StatusNotifierItem of this process in the host's list. Qt registers the item
 // when the icon shows and once more whenever a watcher takes its bus name; but a
 // watcher may take the name before it serves its object (status-notifier-watcher,
-// which gtk-sni-tray uses, does), refuses that one call, and Qt never tries again: the icon stays
-// out of the restarted tray for good, and with it the way back to a hidden window. So a new watcher
-// is asked, once it answers, whether it lists an item of this process; when it does not, the icon
-// is registered again, and the watcher asked again.
+// which gtk-sni-tray uses, does), refuses that one call, and Qt never tries again: the
+// icon stays out of the restarted tray for good, and with it the way back to a hidden
+// window. So the watcher is asked at once, on the connection Qt registered on, whether
+// it lists an item of this process. A question refused as well tells that Qt's
+// registration was refused: once the watcher answers without the item, the icon is
+// registered again. A question answered tells that Qt's registration reached a watcher
+// that serves: a busy desktop may take seconds to list the item, and registering again
+// meanwhile would show two icons, so the keeper waits long before it does. It registers
+// again at most once while the list holds an entry it cannot tell the owner of (a
+// watcher might write its entries in a form of its own).
 class ItemRegistrationKeeper final : public QObject {
 public:
     explicit ItemRegistrationKeeper(std::function<void()> registerAgain)
@@ -71,22 +83,33 @@ public:
                    QDBusServiceWatcher::WatchForRegistration)
     {
         pause_.setSingleShot(true);
-        // Long enough for Qt's own registration to arrive first.
-        pause_.setInterval(500);
+        pause_.setInterval(kPauseMs);
         connect(&pause_, &QTimer::timeout, this, &ItemRegistrationKeeper::askWatcher);
         connect(&watcher_, &QDBusServiceWatcher::serviceRegistered, this,
                 &ItemRegistrationKeeper::check);
     }
 
-    // Asks the watcher after a pause; again after each refusal or registration, a
-    // bounded number of times (a watcher that never answers gets no endless calls).
+    // Qt has just registered the item, or is doing so for a new watcher. The watcher is
+    // asked now, then after each pause a bounded number of times (a watcher that never
+    // answers gets no endless calls).
     void check()
     {
-        questionsLeft_ = 20;
-        pause_.start();
+        questionsLeft_ = kQuestions;
+        registrationsLeft_ = kRegistrations;
+        firstQuestion_ = true;
+        refused_ = false;
+        sinceRegistration_.start();
+        pause_.stop();
+        askWatcher();
     }
 
 private:
+    static constexpr int kPauseMs = 500;
+    static constexpr int kQuestions = 30;
+    static constexpr int kRegistrations = 3;
+    // How long a watcher that took the registration may take to list the item.
+    static constexpr qint64 kListingPatienceMs = 10000;
+
     void askWatcher()
     {
         if (questionsLeft_-- <= 0)
@@ -99,35 +122,66 @@ private:
             new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
         connect(call, &QDBusPendingCallWatcher::finished, this, [this, call] {
             call->deleteLater();
+            const bool first = std::exchange(firstQuestion_, false);
             const QDBusPendingReply<QDBusVariant> reply = *call;
             if (reply.isError()) {
-                // Not serving its object yet: ask again.
+                // Not serving its object yet: neither was it for Qt's registration.
+                refused_ = refused_ || first;
                 pause_.start();
-            } else if (!listsThisProcess(reply.value().variant().toStringList())) {
-                registerAgain_();
-                pause_.start();
+                return;
             }
+            const Listing listing = findThisProcess(reply.value().variant().toStringList());
+            if (listing.thisProcess)
+                return;
+            if (listing.unknownOwner)
+                registrationsLeft_ = std::min(registrationsLeft_, 1);
+            const bool due = refused_ || sinceRegistration_.elapsed() >= kListingPatienceMs;
+            if (due && registrationsLeft_ > 0) {
+                --registrationsLeft_;
+                refused_ = false;
+                registerAgain_();
+                sinceRegistration_.start();
+            }
+            pause_.start();
         });
     }
 
-    static bool listsThisProcess(const QStringList& items)
+    struct Listing {
+        bool thisProcess = false;
+        // An entry that names no bus name, or one that nobody owns.
+        bool unknownOwner = false;
+    };
+
+    static Listing findThisProcess(const QStringList& items)
     {
+        Listing listing;
         const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
         if (bus == nullptr)
-            return false;
+            return listing;
         const auto self = static_cast<uint>(QCoreApplication::applicationPid());
-        return std::any_of(items.cbegin(), items.cend(), [&](const QString& item) {
-            // ":1.7/StatusNotifierItem" (xfce4-panel) or ":1.7" (status-notifier-watcher):
-            // Qt's item has a bus connection of its own.
-            const QString service = item.section(u'/', 0, 0);
-            return !service.isEmpty() && bus->servicePid(service).value() == self;
-        });
+        for (const QString& item : items) {
+            // Qt's item has a bus connection of its own, and a well-known name on it.
+            const QString service =
+                QString::fromStdString(nocturo::statusNotifierItemBusName(item.toStdString()));
+            const QDBusReply<uint> owner =
+                service.isEmpty() ? QDBusReply<uint>() : bus->servicePid(service);
+            if (!owner.isValid())
+                listing.unknownOwner = true;
+            else if (owner.value() == self)
+                listing.thisProcess = true;
+        }
+        return listing;
     }
 
     std::function<void()> registerAgain_;
     QDBusServiceWatcher watcher_;
     QTimer pause_;
+    QElapsedTimer sinceRegistration_;
     int questionsLeft_ = 0;
+    int registrationsLeft_ = 0;
+    bool firstQuestion_ = false;
+    // Qt's registration met a watcher that did not serve yet.
+    bool refused_ = false;
 };
 #endif
 
@@ -135,38 +189,29 @@ class SystemTrayIcon final : public TrayIcon {
 public:
     SystemTrayIcon()
     {
-        connect(&icon_, &QSystemTrayIcon::activated, this, &SystemTrayIcon::onActivated);
-        connect(&icon_, &QSystemTrayIcon::messageClicked, this, &TrayIcon::balloonClicked);
 #ifndef Q_OS_WIN
         // In an XEmbed tray Qt reports the menu at the press of the right button and
         // double clicks of the left button only. The icon's own widget tells more:
         // the menu opens when the right button is released, and a double click of
         // any button restores.
         qApp->installEventFilter(this);
+        connect(&area_, &NotificationAreaWatch::changed, this, &SystemTrayIcon::follow);
+        grace_.setSingleShot(true);
+        grace_.setInterval(kReturnGraceMs);
+        connect(&grace_, &QTimer::timeout, this, [this] { setPresence(Presence::Absent); });
 #endif
     }
 
-    bool add(const QIcon& picture, QMenu* menu) override
+    void add(const QIcon& picture, QMenu* menu) override
     {
-        if (!QSystemTrayIcon::isSystemTrayAvailable())
-            return false;
-        icon_.setIcon(picture);
-        icon_.show();
-        // Qt docks its widget while showing the icon when it uses XEmbed. Given to an
-        // XEmbed icon the menu would open at the right button's press; a
-        // StatusNotifierItem host draws the exported menu itself, at its right button.
-        if (currentTrayKind() == TrayKind::StatusNotifierItem) {
-            icon_.setContextMenu(menu);
-#ifndef Q_OS_WIN
-            // Hidden and shown again, Qt's icon registers anew, on a new connection.
-            registration_ = std::make_unique<ItemRegistrationKeeper>([this] {
-                icon_.hide();
-                icon_.show();
-            });
-            registration_->check();
-#endif
-        }
-        return true;
+        picture_ = picture;
+        menu_ = menu;
+        follow();
+    }
+
+    [[nodiscard]] Presence presence() const override
+    {
+        return presence_;
     }
 
     void showBalloon(const QString& title, const QString& text) override
@@ -174,18 +219,18 @@ public:
         // Only Qt's XEmbed icon draws a balloon of its own; for a StatusNotifierItem Qt
         // would hand the message to the notification service, the one that just
         // failed, and might wait for its answer.
-        if (currentTrayKind() != TrayKind::XEmbed)
+        if (!icon_ || kind_ != TrayKind::XEmbed)
             return;
         // It stays up for the minute the notice is about; the firing takes it back.
-        icon_.showMessage(title, text, QSystemTrayIcon::Warning, 60'000);
+        icon_->showMessage(title, text, QSystemTrayIcon::Warning, 60'000);
         balloonShown_ = true;
     }
 
     void hideBalloon() override
     {
         // An empty message hides the balloon that is up.
-        if (balloonShown_)
-            icon_.showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 0);
+        if (balloonShown_ && icon_)
+            icon_->showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 0);
         balloonShown_ = false;
     }
 
@@ -210,6 +255,76 @@ protected:
     }
 
 private:
+#ifndef Q_OS_WIN
+    // A panel that restarts (a shell restart, an extension switched off and on) is
+    // given this long to come back before the icon counts as gone.
+    static constexpr int kReturnGraceMs = 10000;
+#endif
+
+    // Makes the icon once a notification area can take it, then tells whether one
+    // shows it.
+    void follow()
+    {
+        if (picture_.isNull())
+            return;
+#ifdef Q_OS_WIN
+        if (!icon_ && QSystemTrayIcon::isSystemTrayAvailable())
+            makeIcon();
+        setPresence(icon_ ? Presence::Present : Presence::Absent);
+#else
+        using Host = NotificationAreaWatch::Host;
+        const Host host = area_.statusNotifierHost();
+        // Made while the watcher's answer is awaited, or while a watcher does not answer,
+        // the icon would have Qt ask that watcher again itself, and wait for its answer.
+        if (!icon_ && (host == Host::Registered || (host == Host::None && area_.xembedTray())))
+            makeIcon();
+        const bool shown =
+            icon_ && (kind_ == TrayKind::XEmbed ? area_.xembedTray() : host == Host::Registered);
+        if (shown) {
+            grace_.stop();
+            setPresence(Presence::Present);
+        } else if (presence_ == Presence::Present) {
+            if (!grace_.isActive())
+                grace_.start();
+        } else if (host != Host::Asking) {
+            setPresence(Presence::Absent);
+        }
+#endif
+    }
+
+    // Qt picks its way when the icon is made and keeps it for the life of the process.
+    void makeIcon()
+    {
+        icon_ = std::make_unique<QSystemTrayIcon>();
+        connect(icon_.get(), &QSystemTrayIcon::activated, this, &SystemTrayIcon::onActivated);
+        connect(icon_.get(), &QSystemTrayIcon::messageClicked, this, &TrayIcon::balloonClicked);
+        icon_->setIcon(picture_);
+        icon_->show();
+        // Qt docks its widget while showing the icon when it uses XEmbed. Given to an
+        // XEmbed icon the menu would open at the right button's press; a
+        // StatusNotifierItem host draws the exported menu itself, at its right button.
+        kind_ = currentTrayKind();
+        if (kind_ == TrayKind::StatusNotifierItem) {
+            icon_->setContextMenu(menu_);
+#ifndef Q_OS_WIN
+            // Hidden and shown again, Qt's icon registers anew, on a new connection.
+            registration_ = std::make_unique<ItemRegistrationKeeper>([this] {
+                icon_->hide();
+                icon_->show();
+            });
+            registration_->check();
+#endif
+        }
+    }
+
+    void setPresence(Presence presence)
+    {
+        if (presence == presence_)
+            return;
+        presence_ = presence;
+        emit presenceChanged();
+    }
+
     void onActivated(QSystemTrayIcon::ActivationReason reason)
     {
         switch (reason) {
@@ -221,7 +336,7 @@ private:
             // A StatusNotifierItem host's activation (the user's click there) stands
             // in for the double click it cannot report. Elsewhere a Trigger is the
             // first click of a double click, or a single click: nothing.
-            if (currentTrayKind() == TrayKind::StatusNotifierItem)
+            if (kind_ == TrayKind::StatusNotifierItem)
                 emit restoreRequested();
             break;
         case QSystemTrayIcon::Context:
@@ -236,9 +351,15 @@ private:
         }
     }
 
-    QSystemTrayIcon icon_;
+    QIcon picture_;
+    QMenu* menu_ = nullptr;
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    TrayKind kind_ = TrayKind::XEmbed;
+    Presence presence_ = Presence::Unknown;
     bool balloonShown_ = false;
 #ifndef Q_OS_WIN
+    NotificationAreaWatch area_;
+    QTimer grace_;
     std::unique_ptr<ItemRegistrationKeeper> registration_;
 #endif
 };

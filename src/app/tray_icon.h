@@ -16,10 +16,21 @@ class TrayIcon : public QObject {
 public:
     using QObject::QObject;
 
-    // Adds the icon to the notification area; false when there is none to take it.
-    // A host that draws the icon's menu itself is given `menu`; the others ask for it
-    // through menuRequested.
-    virtual bool add(const QIcon& picture, QMenu* menu) = 0;
+    // Whether a notification area shows the icon.
+    enum class Presence {
+        // The first look at the desktop is not done yet (it waits for no tray host).
+        Unknown,
+        Present,
+        // None at the start, or the one there was has been gone for a while: a panel
+        // that restarts is given time to come back.
+        Absent,
+    };
+
+    // Puts the icon into the notification area, now or as soon as one appears, and
+    // again whenever one comes back. A host that draws the icon's menu itself is given
+    // `menu`; the others ask for it through menuRequested.
+    virtual void add(const QIcon& picture, QMenu* menu) = 0;
+    [[nodiscard]] virtual Presence presence() const = 0;
 
     // A notice in the toolkit's own balloon at the icon, for a desktop without a
     // notification service; a click on it emits balloonClicked. Hiding takes it back.
@@ -30,6 +41,7 @@ signals:
     void restoreRequested();
     void menuRequested();
     void balloonClicked();
+    void presenceChanged();
 };
 
 // The system's notification area: an XEmbed tray or a StatusNotifierItem host on

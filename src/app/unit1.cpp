@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <array>
 
@@ -76,13 +78,37 @@ void setUpGlyphButton(QAbstractButton* button, const QRect& geometry, const QStr
     button->setAccessibleName(hint);
 }
 
+// Minimises a window at its first exposure after it was mapped: a window manager takes
+// no minimise request for a window it does not manage yet.
+class MinimiseWhenShown final : public QObject {
+public:
+    MinimiseWhenShown(QWindow* handle, QWidget* window) : QObject(window), window_(window)
+    {
+        handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            window_->setWindowState(window_->windowState() | Qt::WindowMinimized);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
 } // namespace
 
 TForm1::TForm1(WindowServices services)
     : QWidget(nullptr), makeTrayIcon_(std::move(services.makeTrayIcon)),
       notification_(services.makeDesktopNotification ? services.makeDesktopNotification()
                                                      : nullptr),
-      handlers_(*this, std::move(services))
+      makeWindowList_(std::move(services.makeWindowList)), handlers_(*this, std::move(services))
 {
     Form1 = this;
     composeControls();
@@ -216,8 +242,32 @@ void TForm1::composeControls()
 void TForm1::composeTrayIcon()
 {
     TrayIcon1 = makeTrayIcon_();
-    if (!TrayIcon1 || !TrayIcon1->add(clockPicture(), PopupMenu1))
+    if (!TrayIcon1)
         throwTrayIconNotAdded();
+    TrayIcon1->add(clockPicture(), PopupMenu1);
+    if (makeWindowList_)
+        windowList_ = makeWindowList_();
+    // A window manager's list can bring the window back whatever the notification area
+    // turns out to be. Without one only the icon could: the start waits for the first
+    // look at the notification area, which waits on no tray host, and ends with the
+    // error when there is none.
+    if (!windowList_ || !windowList_->listsWindows()) {
+        if (TrayIcon1->presence() == TrayIcon::Presence::Unknown) {
+            QEventLoop firstLook;
+            connect(TrayIcon1.get(), &TrayIcon::presenceChanged, &firstLook, &QEventLoop::quit);
+            firstLook.exec();
+        }
+        if (TrayIcon1->presence() != TrayIcon::Presence::Present)
+            throwTrayIconNotAdded();
+    }
+    reportDesktop();
+}
+
+void TForm1::reportDesktop()
+{
+    handlers_.DesktopChanged(
+        {.notificationArea = TrayIcon1->presence() == TrayIcon::Presence::Present,
+         .windowList = windowList_ && windowList_->listsWindows()});
 }
 
 void TForm1::wireEvents()
@@ -245,6 +295,9 @@ void TForm1::wireEvents()
         connect(notification_.get(), &DesktopNotification::unavailable, TrayIcon1.get(),
                 &TrayIcon::showBalloon);
     }
+    connect(TrayIcon1.get(), &TrayIcon::presenceChanged, this, &TForm1::reportDesktop);
+    if (windowList_)
+        connect(windowList_.get(), &WindowList::changed, this, &TForm1::reportDesktop);
     // The selected radio button is the one tab stop of the pair.
     connect(RadioButton1, &QRadioButton::toggled, this, [this](bool checked) {
         RadioButton1->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
@@ -430,14 +483,26 @@ std::string TForm1::timeText(const TimeOfDay& time) const
 
 void TForm1::hideForm()
 {
+    framePlace_.remember(this);
     hide();
 }
 
 void TForm1::showForm()
 {
+    framePlace_.restore(this);
     show();
     raise();
     activateWindow();
+}
+
+void TForm1::showFormMinimized()
+{
+    framePlace_.restore(this);
+    // A window that was hidden maps in the normal state whatever Qt is told (GNOME
+    // Shell): it is minimised once it shows.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    new MinimiseWhenShown(windowHandle(), this);
 }
 
 void TForm1::closeForm()
@@ -469,6 +534,7 @@ void TForm1::minimizeApplication()
 void TForm1::hideApplication()
 {
     // Hidden, the window leaves the taskbar too; only the icon leads back.
+    framePlace_.remember(this);
     hide();
 }
 

@@ -8,6 +8,8 @@
 #include "form_controls.h"
 #include "form_handlers.h"
 #include "tray_icon.h"
+#include "window_list.h"
+#include "window_placement.h"
 
 #include <QWidget>
 
@@ -28,11 +30,12 @@ class QTimer;
 class QToolButton;
 
 // What the window takes from outside, so that tests can put fakes in its place: the
-// behaviour's services, the notification-area icon and the desktop's notifications
-// (none: notices go to the icon's balloon).
+// behaviour's services, the notification-area icon, the desktop's notifications (none:
+// notices go to the icon's balloon) and the window manager's list.
 struct WindowServices : nocturo::FormServices {
     std::function<std::unique_ptr<TrayIcon>()> makeTrayIcon;
     std::function<std::unique_ptr<DesktopNotification>()> makeDesktopNotification;
+    std::function<std::unique_ptr<WindowList>()> makeWindowList;
 };
 
 // The window as Qt draws it. Its behaviour is the core's (FormHandlers); the window
@@ -41,8 +44,9 @@ struct WindowServices : nocturo::FormServices {
 class TForm1 : public QWidget, public nocturo::FormView {
     Q_OBJECT
 public:
-    // Composes the window with every component. Throws EReadError when the
-    // notification-area icon cannot be added; FormCreate has not run yet then.
+    // Composes the window with every component. Throws EReadError when nothing could
+    // bring the window back once it left the screen (no notification area for the icon,
+    // no window manager that lists windows); FormCreate has not run yet then.
     explicit TForm1(WindowServices services);
     ~TForm1() override;
 
@@ -110,6 +114,8 @@ private:
     void composeControls();
     void composeTrayIcon();
     void wireEvents();
+    // Tells the behaviour what the desktop now offers to bring the window back.
+    void reportDesktop();
 
     // What the behaviour asks of the window.
     [[nodiscard]] std::string fieldText(nocturo::TimeField field) const override;
@@ -125,6 +131,7 @@ private:
     [[nodiscard]] std::string timeText(const nocturo::TimeOfDay& time) const override;
     void hideForm() override;
     void showForm() override;
+    void showFormMinimized() override;
     void closeForm() override;
     [[nodiscard]] bool isApplicationMinimized() const override;
     void unminimizeApplication() override;
@@ -141,8 +148,11 @@ private:
 
     std::function<std::unique_ptr<TrayIcon>()> makeTrayIcon_;
     std::unique_ptr<DesktopNotification> notification_;
+    std::function<std::unique_ptr<WindowList>()> makeWindowList_;
+    std::unique_ptr<WindowList> windowList_;
     nocturo::FormHandlers handlers_;
     QString caption_;
+    FramePlace framePlace_;
 };
 
 extern TForm1* Form1;

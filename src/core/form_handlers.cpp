@@ -94,7 +94,7 @@ void FormHandlers::BitBtn1Click()
         warning_.armCountdown(armed.deadlineMs, now.elapsedMs);
     else
         carryOut(warning_.armClock(setSecondOf(fields), now));
-    view_.hideForm();
+    leaveScreen();
 }
 
 void FormHandlers::Timer1Timer()
@@ -221,14 +221,45 @@ void FormHandlers::Restore()
 void FormHandlers::Minimize()
 {
     view_.minimizeApplication();
-    view_.hideApplication();
+    if (wayBack_ == WayBack::NotificationArea) {
+        view_.hideApplication();
+        hiddenToIcon_ = true;
+    }
 }
 
 void FormHandlers::TrayIcon1Restore()
 {
+    hiddenToIcon_ = false;
     view_.showForm();
     // The user is back at the window: the warning has done its work.
     view_.withdrawShutdownWarning();
+}
+
+void FormHandlers::leaveScreen()
+{
+    switch (wayBack_) {
+    case WayBack::NotificationArea:
+        view_.hideForm();
+        hiddenToIcon_ = true;
+        break;
+    case WayBack::WindowList:
+        view_.minimizeApplication();
+        break;
+    case WayBack::None:
+        break;
+    }
+}
+
+void FormHandlers::DesktopChanged(const DesktopReport& desktop)
+{
+    wayBack_ = wayBackFor(desktop);
+    if (!hiddenToIcon_ || wayBack_ == WayBack::NotificationArea)
+        return;
+    hiddenToIcon_ = false;
+    if (wayBack_ == WayBack::WindowList)
+        view_.showFormMinimized();
+    else
+        view_.showForm();
 }
 
 void FormHandlers::Esci1Click()

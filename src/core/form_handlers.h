@@ -11,6 +11,7 @@
 #include "form_view.h"
 #include "schedule.h"
 #include "shutdown_warning.h"
+#include "way_back.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,14 +55,23 @@ public:
     void Edit3Change();
 
     // Notification area: the icon's double click and "&Apri" run Restore, "&Chiudi"
-    // closes; the user's minimise command runs Minimize.
+    // closes; the user's minimise command runs Minimize. Where the desktop has no
+    // notification area but a window list, Start and Minimize minimise instead of hiding.
     void Restore();
     void Minimize();
     void TrayIcon1Restore();
     void Esci1Click();
     void Esci2Click();
 
+    // The desktop changed what brings a window back (a notification area appeared or
+    // went away for good, a window manager came or left). A window hidden to an icon
+    // that is gone returns: minimised into the window list, or shown when there is none.
+    void DesktopChanged(const DesktopReport& desktop);
+    [[nodiscard]] WayBack wayBack() const { return wayBack_; }
+
 private:
+    // Start's last step: the window leaves the screen the way the desktop allows.
+    void leaveScreen();
     void applyWrapRule(TimeField field);
     [[nodiscard]] schedule::TimeFields readTimeFields() const;
     void runShutdownRequest();
@@ -75,6 +85,10 @@ private:
     // Clock mode also fires when the wall clock jumped over the set second.
     std::optional<ClockReading> previousClockReading_;
     ShutdownWarning warning_;
+    // Until a front end reports otherwise, the notification area is there (Windows).
+    WayBack wayBack_ = WayBack::NotificationArea;
+    // Hidden by the program, with only the icon to bring it back.
+    bool hiddenToIcon_ = false;
 };
 
 // Runs one handler inside the error trap: an Exception ends it and is shown in the

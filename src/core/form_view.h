@@ -90,6 +90,9 @@ public:
     virtual void hideForm() = 0;
     // The window comes back in its normal state, on top of the others, active.
     virtual void showForm() = 0;
+    // A hidden window comes back minimised: into the window manager's list, not onto
+    // the screen.
+    virtual void showFormMinimized() = 0;
     // Closing the window ends the program; nothing asks or refuses.
     virtual void closeForm() = 0;
 

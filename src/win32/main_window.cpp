@@ -794,6 +794,13 @@ void MainWindow::showForm()
     SetForegroundWindow(window_);
 }
 
+// Minimised with its taskbar entry: the application window carries that entry, and the
+// form comes back with it.
+void MainWindow::showFormMinimized()
+{
+    minimizeApplicationWith(SW_SHOWMINNOACTIVE);
+}
+
 void MainWindow::closeForm()
 {
     if (window_)

@@ -85,6 +85,7 @@ public:
     [[nodiscard]] std::string timeText(const TimeOfDay& time) const override;
     void hideForm() override;
     void showForm() override;
+    void showFormMinimized() override;
     void closeForm() override;
     [[nodiscard]] bool isApplicationMinimized() const override;
     void unminimizeApplication() override;

@@ -153,11 +153,21 @@ public:
         return std::to_string(time.hour) + "." + twoDigits(time.minute) + "." +
                twoDigits(time.second);
     }
-    void hideForm() override { shown = false; }
+    void hideForm() override
+    {
+        windowSteps.emplace_back("hideForm");
+        shown = false;
+    }
     void showForm() override
     {
         windowSteps.emplace_back("showForm");
         shown = true;
+    }
+    void showFormMinimized() override
+    {
+        windowSteps.emplace_back("showFormMinimized");
+        shown = true;
+        minimized = true;
     }
     void closeForm() override { closed = true; }
     [[nodiscard]] bool isApplicationMinimized() const override { return minimized; }
@@ -759,6 +769,145 @@ TEST_F(FormHandlersTest, RestoreAndMinimizeRunTheirStepsInOrder)
         run(c.handler);
         EXPECT_EQ(view.windowSteps, c.steps) << c.name;
     }
+}
+
+// What the desktop offers decides how Start and the minimise command take the window off
+// the screen: to the icon, into the window list, or not at all when nothing would bring
+// it back.
+TEST_F(FormHandlersTest, TheDesktopDecidesHowTheWindowLeavesTheScreen)
+{
+    using Steps = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        DesktopReport desktop;
+        WayBack wayBack;
+        Steps start;
+        Steps minimise;
+    };
+    const Case cases[] = {
+        {"tray_and_window_list",
+         {.notificationArea = true, .windowList = true},
+         WayBack::NotificationArea,
+         {"hideForm"},
+         {"minimizeApplication", "hideApplication"}},
+        {"tray_alone",
+         {.notificationArea = true, .windowList = false},
+         WayBack::NotificationArea,
+         {"hideForm"},
+         {"minimizeApplication", "hideApplication"}},
+        {"window_list_alone",
+         {.notificationArea = false, .windowList = true},
+         WayBack::WindowList,
+         {"minimizeApplication"},
+         {"minimizeApplication"}},
+        {"neither", {.notificationArea = false, .windowList = false}, WayBack::None, {}, {}},
+    };
+    for (const Case& c : cases) {
+        FreshWindow window(clock, settingsPath());
+        window.handlers.DesktopChanged(c.desktop);
+        EXPECT_EQ(window.handlers.wayBack(), c.wayBack) << c.name;
+        window.view.setChecked(FormControl::RadioButton2, true);
+        window.view.setSpinPosition(TimeField::Minutes, 5);
+        window.handlers.BitBtn1Click();
+        EXPECT_EQ(window.view.windowSteps, c.start) << c.name;
+        // Armed whichever way the window went.
+        EXPECT_TRUE(window.view.timerEnabled(FormTimer::Timer2)) << c.name;
+        EXPECT_FALSE(window.view.isEnabled(FormControl::BitBtn1)) << c.name;
+
+        FreshWindow minimised(clock, settingsPath());
+        minimised.handlers.DesktopChanged(c.desktop);
+        if (c.wayBack != WayBack::None)
+            minimised.handlers.Minimize();
+        EXPECT_EQ(minimised.view.windowSteps, c.minimise) << c.name;
+    }
+}
+
+// A window hidden to the icon comes back when the icon's notification area is gone for
+// good: minimised into the window list, or onto the screen when there is no list. It
+// stays armed. A shown or minimised window is left where it is.
+TEST_F(FormHandlersTest, AWindowHiddenToAnIconThatIsGoneComesBack)
+{
+    using Steps = std::vector<std::string>;
+    const DesktopReport trayAndList{.notificationArea = true, .windowList = true};
+    const DesktopReport trayAlone{.notificationArea = true, .windowList = false};
+    const DesktopReport listAlone{.notificationArea = false, .windowList = true};
+    const DesktopReport neither{.notificationArea = false, .windowList = false};
+    struct Case {
+        const char* name;
+        DesktopReport before;
+        // How the window left the screen: Start, or the minimise command.
+        void (FormHandlers::*leave)();
+        DesktopReport after;
+        Steps steps;
+    };
+    const Case cases[] = {
+        {"started_tray_gone",
+         trayAndList,
+         &FormHandlers::BitBtn1Click,
+         listAlone,
+         {"showFormMinimized"}},
+        {"minimised_tray_gone",
+         trayAndList,
+         &FormHandlers::Minimize,
+         listAlone,
+         {"showFormMinimized"}},
+        {"started_tray_gone_no_list",
+         trayAlone,
+         &FormHandlers::BitBtn1Click,
+         neither,
+         {"showForm"}},
+        {"started_list_gone", trayAndList, &FormHandlers::BitBtn1Click, trayAlone, {}},
+        {"started_nothing_changed", trayAndList, &FormHandlers::BitBtn1Click, trayAndList, {}},
+        {"minimised_into_the_list_tray_comes",
+         listAlone,
+         &FormHandlers::BitBtn1Click,
+         trayAndList,
+         {}},
+        {"on_screen_with_nothing_tray_comes", neither, &FormHandlers::BitBtn1Click, trayAlone, {}},
+    };
+    for (const Case& c : cases) {
+        FreshWindow window(clock, settingsPath());
+        window.handlers.DesktopChanged(c.before);
+        window.view.setChecked(FormControl::RadioButton2, true);
+        window.view.setSpinPosition(TimeField::Minutes, 5);
+        (window.handlers.*c.leave)();
+        window.view.windowSteps.clear();
+        window.handlers.DesktopChanged(c.after);
+        EXPECT_EQ(window.view.windowSteps, c.steps) << c.name;
+        EXPECT_EQ(window.handlers.wayBack(), wayBackFor(c.after)) << c.name;
+        if (c.steps.empty())
+            continue;
+        // Once back, a later change moves it no more.
+        window.view.windowSteps.clear();
+        window.handlers.DesktopChanged(neither);
+        window.handlers.DesktopChanged(c.after);
+        EXPECT_EQ(window.view.windowSteps, Steps{}) << c.name;
+    }
+}
+
+TEST_F(FormHandlersTest, AReturningTrayTakesTheWindowBackToTheIcon)
+{
+    handlers.DesktopChanged(DesktopReport{.notificationArea = true, .windowList = true});
+    selectCountdown();
+    run(&FormHandlers::BitBtn1Click);
+    handlers.DesktopChanged(DesktopReport{.notificationArea = false, .windowList = true});
+    ASSERT_TRUE(view.minimized);
+    // Back from the window list, then the notification area returns: the minimise
+    // command hides to the icon again, and a restore by the icon shows the window.
+    run(&FormHandlers::Restore);
+    handlers.DesktopChanged(DesktopReport{.notificationArea = true, .windowList = true});
+    view.windowSteps.clear();
+    view.minimized = false;
+    run(&FormHandlers::Minimize);
+    EXPECT_EQ(view.windowSteps,
+              (std::vector<std::string>{"minimizeApplication", "hideApplication"}));
+    run(&FormHandlers::Esci1Click);
+    EXPECT_TRUE(view.shown);
+    // Restored, it is no longer hidden: the icon going away leaves it alone.
+    view.windowSteps.clear();
+    handlers.DesktopChanged(DesktopReport{.notificationArea = false, .windowList = true});
+    EXPECT_EQ(view.windowSteps, std::vector<std::string>{});
+    EXPECT_TRUE(view.timerEnabled(FormTimer::Timer2));
 }
 
 TEST_F(FormHandlersTest, RestoreWhileArmedKeepsTheLockedControlsAndTheCaption)

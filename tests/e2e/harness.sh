@@ -601,7 +601,8 @@ e2e_bus_has_name() {
         --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
 }
 
-# e2e_sni_items: the items the watcher holds, one a line (":1.7/StatusNotifierItem").
+# e2e_sni_items: the items the watcher holds, one a line (":1.7/StatusNotifierItem";
+# GNOME's AppIndicator extension writes ":1.7@/StatusNotifierItem").
 e2e_sni_items() {
     e2e_sni_watcher_property RegisteredStatusNotifierItems | grep -o "'[^']*'" | tr -d "'"
 }
@@ -613,7 +614,7 @@ e2e_wait_sni_item() {
     deadline=$(e2e_deadline "${2:-10}")
     while true; do
         for item in $(e2e_sni_items); do
-            service=${item%%/*}
+            service=${item%%[/@]*}
             owner=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
                 --method org.freedesktop.DBus.GetConnectionUnixProcessID "$service" 2>/dev/null |
                 grep -o '[0-9]\+' | tail -n 1)
@@ -838,4 +839,185 @@ e2e_wait_wayland_view() {
 # e2e_wayland_view_shown PATTERN: a shown view's title matches PATTERN.
 e2e_wayland_view_shown() {
     e2e_wayland_views | grep -Eq -- "$1"
+}
+
+# --- GNOME Shell: a window manager with a window list, and a tray only with the extension
+
+# The AppIndicator extension: GNOME's StatusNotifierItem host (and XEmbed tray).
+E2E_GNOME_TRAY_EXTENSION=ubuntu-appindicators@ubuntu.com
+
+# e2e_start_gnome_shell with|without [REPLACE]: GNOME Shell as the display's window
+# manager (--x11, software GL), with or without the AppIndicator extension, its settings
+# in a keyfile of the test's own. Ready when it manages the screen and serves its bus
+# name (and, with the extension, when the extension's watcher is on the bus); the
+# overview it opens at start is closed. With REPLACE it replaces a running one (a shell
+# restart): ready once the new one serves its bus name. Sets E2E_GNOME_PID.
+e2e_start_gnome_shell() {
+    local extensions="[]" settings_dir=$E2E_DIR/config/glib-2.0/settings deadline
+    [[ $1 == with ]] && extensions="['$E2E_GNOME_TRAY_EXTENSION']"
+    export XDG_CONFIG_HOME=$E2E_DIR/config
+    mkdir -p -- "$settings_dir"
+    printf '[org/gnome/shell]\nenabled-extensions=%s\nwelcome-dialog-last-shown-version=%s\n' \
+        "$extensions" "'999'" >"$settings_dir/keyfile"
+    local old_owner=
+    [[ -n ${2-} ]] && old_owner=$(e2e_bus_name_owner org.gnome.Shell)
+    GSETTINGS_BACKEND=keyfile XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=x11 \
+        gnome-shell --x11 --replace --sm-disable >>"$E2E_DIR/gnome-shell.log" 2>&1 &
+    E2E_GNOME_PID=$!
+    E2E_STARTED_PIDS+=("$E2E_GNOME_PID")
+    "$E2E_WAIT_SELECTION_OWNER" WM_S0 30000 || e2e_fail "GNOME Shell did not take the screen within 30 s"
+    deadline=$(e2e_deadline 30)
+    until [[ -n $(e2e_bus_name_owner org.gnome.Shell) && $(e2e_bus_name_owner org.gnome.Shell) != "$old_owner" ]]; do
+        e2e_is_running "$E2E_GNOME_PID" || e2e_fail "GNOME Shell ended at start: $(tail -n 5 "$E2E_DIR/gnome-shell.log")"
+        e2e_before "$deadline" || e2e_fail "GNOME Shell did not serve its bus name within 30 s"
+        sleep 0.1
+    done
+    if [[ $1 == with ]]; then
+        e2e_wait_state yes 30 0.1 e2e_sni_host_registered ||
+            e2e_fail "the AppIndicator extension's watcher did not come within 30 s"
+    fi
+    # It may own its name a moment before it serves its object.
+    e2e_wait_state yes 20 0.2 e2e_close_gnome_overview || e2e_fail "GNOME Shell's overview could not be closed"
+}
+
+e2e_close_gnome_overview() {
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' \
+        >/dev/null 2>&1
+}
+
+# e2e_bus_name_owner NAME: the unique name that owns NAME on the session bus, if any.
+e2e_bus_name_owner() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.GetNameOwner "$1" 2>/dev/null | grep -o "':[^']*'" | tr -d "'"
+}
+
+# e2e_gnome_tray_extension enable|disable: switches the AppIndicator extension through the
+# shell, as the Extensions application does; waits until its watcher came or left.
+e2e_gnome_tray_extension() {
+    local method=EnableExtension
+    [[ $1 == enable ]] || method=DisableExtension
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method "org.gnome.Shell.Extensions.$method" "$E2E_GNOME_TRAY_EXTENSION" >/dev/null ||
+        e2e_fail "the shell did not $1 the extension"
+    if [[ $1 == enable ]]; then
+        e2e_wait_state yes 20 0.1 e2e_sni_host_registered || e2e_fail "the extension's watcher did not come"
+    else
+        e2e_wait_state no 20 0.1 e2e_bus_has_name org.kde.StatusNotifierWatcher ||
+            e2e_fail "the extension's watcher stayed on the bus"
+    fi
+}
+
+# e2e_sni_items_of PID: the watcher's entries whose bus name belongs to the process.
+e2e_sni_items_of() {
+    local item service owner
+    for item in $(e2e_sni_items); do
+        service=${item%%[/@]*}
+        owner=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.GetConnectionUnixProcessID "$service" 2>/dev/null |
+            grep -o '[0-9]\+' | tail -n 1)
+        [[ $owner != "$1" ]] || echo "$item"
+    done
+}
+
+# e2e_registrations: how many RegisterStatusNotifierItem calls the bus carried since the
+# monitor started.
+e2e_registrations() {
+    grep -c 'member=RegisterStatusNotifierItem$' "$E2E_BUS_RECORD" || true
+}
+
+# e2e_window_state WINDOW: Normal, Iconic or Withdrawn (from WM_STATE; "" when unmanaged).
+e2e_window_state() {
+    xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: *//p'
+}
+
+# e2e_wait_window_state WINDOW STATE [SECONDS]: waits for the window's WM_STATE.
+e2e_wait_window_state() {
+    e2e_wait_state yes "${3:-10}" 0.05 e2e_window_state_is "$1" "$2"
+}
+
+e2e_window_state_is() {
+    [[ $(e2e_window_state "$1") == "$2" ]]
+}
+
+# e2e_title WINDOW: the window's _NET_WM_NAME.
+e2e_title() {
+    xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
+}
+
+# e2e_expect_frame WINDOW "X Y W H" WHAT: fails unless the window's frame is there, once
+# the window manager has placed it (within 5 s).
+e2e_expect_frame() {
+    e2e_wait_state yes 5 0.05 e2e_frame_is "$1" "$2" ||
+        e2e_fail "$3: the frame is at $(e2e_frame_geometry "$1"), not at $2"
+}
+
+e2e_frame_is() {
+    [[ $(e2e_frame_geometry "$1" 2>/dev/null) == "$2" ]]
+}
+
+# e2e_title_shows_time WINDOW: the title is the armed schedule's "System Time: ...".
+e2e_title_shows_time() {
+    [[ $(e2e_title "$1") == "System Time: "* ]]
+}
+
+# e2e_cycles_keep_frame WINDOW ICON CYCLES: CYCLES times, minimises the window through the
+# window manager (it hides to the XEmbed icon) and double clicks the icon; fails unless
+# the window comes back each time with its frame exactly where it was.
+e2e_cycles_keep_frame() {
+    local window=$1 icon=$2 place cycle
+    read -r place < <(e2e_frame_geometry "$window")
+    for ((cycle = 1; cycle <= $3; cycle++)); do
+        xdotool windowminimize "$window"
+        e2e_wait_viewable "$window" no || e2e_fail "cycle $cycle: the window is still shown after minimising"
+        e2e_double_click "$icon"
+        e2e_wait_viewable "$window" yes || e2e_fail "cycle $cycle: a double click on the icon did not bring the window back"
+        e2e_expect_frame "$window" "$place" "cycle $cycle"
+    done
+}
+
+# e2e_start_xfwm4: Xfce's window manager (frames, no tray of its own), its compositor
+# off, with xfconfd for its settings (after e2e_start_buses); ready when it manages the
+# screen.
+e2e_start_xfwm4() {
+    export XDG_CONFIG_HOME=$E2E_DIR/config
+    mkdir -p -- "$XDG_CONFIG_HOME"
+    if [[ -z ${E2E_XFCONFD_PID-} ]]; then
+        "$E2E_XFCONFD" >>"$E2E_DIR/xfconfd.log" 2>&1 &
+        E2E_XFCONFD_PID=$!
+        E2E_STARTED_PIDS+=("$E2E_XFCONFD_PID")
+        gdbus wait --session --timeout 10 org.xfce.Xfconf || e2e_fail "xfconfd did not appear on the session bus"
+    fi
+    env -u WAYLAND_DISPLAY xfwm4 --compositor=off --sm-client-disable >>"$E2E_DIR/xfwm4.log" 2>&1 &
+    E2E_STARTED_PIDS+=("$!")
+    "$E2E_WAIT_SELECTION_OWNER" WM_S0 10000 || e2e_fail "xfwm4 did not take the screen within 10 s"
+}
+
+e2e_title_is() {
+    [[ $(e2e_title "$1") == "$2" ]]
+}
+
+# e2e_registrations_with_last_watcher: how many RegisterStatusNotifierItem calls the bus
+# carried since the latest watcher took its name (a shell restart can bring more than
+# one watcher in turn: each gets its own registration).
+e2e_registrations_with_last_watcher() {
+    awk '
+        /^signal .*member=NameOwnerChanged$/ { t = $2; sub(/^time=/, "", t); line = 0; owner_change = 1; next }
+        owner_change && /^ *string / {
+            line++
+            value = $2
+            if (line == 1 && value != "\"org.kde.StatusNotifierWatcher\"") owner_change = 0
+            if (line == 3) { if (value != "\"\"") { since = t; count = 0 } owner_change = 0 }
+            next
+        }
+        /^method call .*member=RegisterStatusNotifierItem$/ { owner_change = 0; if (since != "") count++ ; next }
+        /^[a-z]/ { owner_change = 0 }
+        END { print count + 0 }
+    ' "$E2E_BUS_RECORD"
+}
+
+# e2e_sleep_until MS: sleeps until CLOCK_REALTIME reaches MS milliseconds, if it has not.
+e2e_sleep_until() {
+    local left=$(($1 - $(e2e_now_ms)))
+    ((left <= 0)) || sleep "$((left / 1000)).$(printf '%03d' $((left % 1000)))"
 }

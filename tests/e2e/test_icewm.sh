@@ -3,7 +3,8 @@
 # Under a window manager that draws frames and has its own tray (icewm): the whole
 # frame, not only the client area, is centred on the desktop; minimising the window
 # through the window manager hides it to the icon (no taskbar entry left); a double
-# click on the icon brings it back in its normal state, at the same place.
+# click on the icon brings it back in its normal state, at the same place, frame and all,
+# cycle after cycle.
 # Usage: test_icewm.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
 set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
@@ -58,6 +59,9 @@ e2e_in_client_list "$window" || e2e_fail "the restored window has no taskbar ent
 [[ $(e2e_geometry "$window") == "$client_before" ]] ||
     e2e_fail "the restored window is at $(e2e_geometry "$window"), not at $client_before"
 e2e_screenshot restored >/dev/null
+
+e2e_check "three more cycles keep the frame exactly where it was"
+e2e_cycles_keep_frame "$window" "$icon" 3
 
 e2e_check "no power request reached the login manager"
 [[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was called: $(e2e_fake_calls)"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # shellcheck source-path=SCRIPTDIR
-# With no tray host at start the program cannot add its icon: it shows its error box
-# titled "Nocturo" and, after OK, ends without ever showing its main window (a window
-# that hides with no icon to bring it back would strand the user).
+# On a bare X server (no tray host, no window manager to list windows) nothing could
+# bring a hidden window back: the program shows its error box titled "Nocturo" and,
+# after OK, ends without ever showing its main window.
 # Usage: test_no_tray_host.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
 set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"

@@ -31,11 +31,14 @@ public:
 class FakeTrayIcon : public TrayIcon {
 public:
     explicit FakeTrayIcon(bool available) : available_(available) {}
-    bool add(const QIcon& picture, QMenu* givenMenu) override
+    void add(const QIcon& picture, QMenu* givenMenu) override
     {
         added = available_ && !picture.isNull();
         menu = givenMenu;
-        return available_;
+    }
+    [[nodiscard]] Presence presence() const override
+    {
+        return available_ ? Presence::Present : Presence::Absent;
     }
     bool added = false;
     QMenu* menu = nullptr;
@@ -51,9 +54,24 @@ public:
     void doubleClick() { emit restoreRequested(); }
     void requestMenu() { emit menuRequested(); }
     void clickBalloon() { emit balloonClicked(); }
+    // A notification area appears, or is gone for good.
+    void setAvailable(bool available)
+    {
+        available_ = available;
+        emit presenceChanged();
+    }
 
 private:
     bool available_;
+};
+
+class FakeWindowList : public WindowList {
+public:
+    explicit FakeWindowList(bool lists) : lists_(lists) {}
+    [[nodiscard]] bool listsWindows() const override { return lists_; }
+
+private:
+    bool lists_;
 };
 
 struct FormFixture {
@@ -62,6 +80,7 @@ struct FormFixture {
     std::vector<int> shutdownRequests;
     QStringList errors;
     bool trayAvailable = true;
+    bool windowList = false;
     FakeTrayIcon* tray = nullptr;
 
     FormFixture()
@@ -86,6 +105,9 @@ struct FormFixture {
             auto icon = std::make_unique<FakeTrayIcon>(trayAvailable);
             tray = icon.get();
             return icon;
+        };
+        result.makeWindowList = [this]() -> std::unique_ptr<WindowList> {
+            return std::make_unique<FakeWindowList>(windowList);
         };
         result.settingsPath = settingsPath().toStdString();
         result.files = &nocturo::platform::fileSystem();

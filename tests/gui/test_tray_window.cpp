@@ -43,6 +43,39 @@ private slots:
                 !(qobject_cast<TForm1*>(window) && window->isVisible() && window != form.get()));
     }
 
+    // No notification area, but a window manager that lists windows: the program starts,
+    // and minimises where it would hide; a tray that comes takes over; one that goes for
+    // good sends the hidden window back into the list, armed.
+    void windowListIsTheWayBackWithoutANotificationArea()
+    {
+        FormFixture desktop;
+        desktop.trayAvailable = false;
+        desktop.windowList = true;
+        std::unique_ptr<TForm1> listed(desktop.start());
+        QVERIFY(listed);
+        QVERIFY(desktop.errors.isEmpty());
+        QVERIFY(QTest::qWaitForWindowExposed(listed.get()));
+        QTest::mouseClick(listed->RadioButton2, Qt::LeftButton);
+        listed->UpDown2->setPosition(5);
+        QTest::mouseClick(listed->BitBtn1, Qt::LeftButton);
+        QVERIFY(listed->Timer2->isActive());
+        QTRY_VERIFY(listed->isMinimized());
+        QVERIFY(listed->isVisible());
+
+        listed->showNormal();
+        QTRY_VERIFY(!listed->isMinimized());
+        desktop.tray->setAvailable(true);
+        listed->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!listed->isVisible());
+
+        desktop.tray->setAvailable(false);
+        QTRY_VERIFY(listed->isVisible());
+        QTRY_VERIFY(listed->isMinimized());
+        QVERIFY(listed->Timer2->isActive());
+        QVERIFY(!listed->BitBtn1->isEnabled());
+        QVERIFY(desktop.shutdownRequests.empty());
+    }
+
     void restoreBringsTheHiddenWindowBackAsItWasLeft_data()
     {
         QTest::addColumn<bool>("byMenu");

@@ -1,0 +1,228 @@
+#include "notification_area.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace {
+
+const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+// A watcher that has not answered by then is taken as unresponsive; it is asked again
+// when it says a host registered, or when it leaves and comes back.
+constexpr int kAnswerMs = 5000;
+// A watcher may own its bus name a moment before it serves its object.
+constexpr int kRetryMs = 250;
+constexpr int kRetries = 20;
+
+template <class Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name)
+{
+    const ReplyPointer<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection,
+                              xcb_intern_atom(connection, 0,
+                                              static_cast<std::uint16_t>(name.size()),
+                                              name.constData()),
+                              nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+} // namespace
+
+// The XEmbed tray: the owner of the tray selection of the program's screen. A new tray
+// announces itself with a MANAGER message to the root window (Qt listens to the root's
+// structure events); one that ends destroys its window, which this watch listens to.
+// Asked of the X server alone.
+class XEmbedTrayWatch final : public QAbstractNativeEventFilter {
+public:
+    XEmbedTrayWatch(xcb_connection_t* connection, int screen, std::function<void()> changed)
+        : connection_(connection), changed_(std::move(changed))
+    {
+        selection_ = internAtom(connection_, "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen));
+        manager_ = internAtom(connection_, "MANAGER");
+        read();
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~XEmbedTrayWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    XEmbedTrayWatch(const XEmbedTrayWatch&) = delete;
+    XEmbedTrayWatch& operator=(const XEmbedTrayWatch&) = delete;
+
+    [[nodiscard]] bool present() const { return owner_ != XCB_WINDOW_NONE; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        bool reread = false;
+        switch (event->response_type & 0x7f) {
+        case XCB_CLIENT_MESSAGE: {
+            const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+            reread = client->type == manager_ && client->format == 32 &&
+                     client->data.data32[1] == selection_;
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            reread = owner_ != XCB_WINDOW_NONE &&
+                     static_cast<const xcb_destroy_notify_event_t*>(message)->window == owner_;
+            break;
+        default:
+            break;
+        }
+        if (reread) {
+            const bool before = present();
+            read();
+            if (present() != before)
+                changed_();
+        }
+        return false;
+    }
+
+private:
+    void read()
+    {
+        const ReplyPointer<xcb_get_selection_owner_reply_t> reply(
+            xcb_get_selection_owner_reply(
+                connection_, xcb_get_selection_owner(connection_, selection_), nullptr),
+            &std::free);
+        const xcb_window_t owner = reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
+        if (owner != XCB_WINDOW_NONE && owner != owner_) {
+            const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(connection_, owner, XCB_CW_EVENT_MASK, &mask);
+            xcb_flush(connection_);
+        }
+        owner_ = owner;
+    }
+
+    xcb_connection_t* connection_;
+    std::function<void()> changed_;
+    xcb_atom_t selection_ = XCB_ATOM_NONE;
+    xcb_atom_t manager_ = XCB_ATOM_NONE;
+    xcb_window_t owner_ = XCB_WINDOW_NONE;
+};
+
+NotificationAreaWatch::NotificationAreaWatch(QObject* parent)
+    : QObject(parent), retry_(new QTimer(this))
+{
+    if (const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        int screen = 0;
+        int display = 0;
+        char* host = nullptr;
+        // The screen Qt connected to: the one DISPLAY names.
+        if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
+            screen = 0;
+        std::free(host);
+        xcb_connection_t* connection = x11->connection();
+        xembed_ = std::make_unique<XEmbedTrayWatch>(connection, screen, [this] {
+            // Qt re-docks its icon by itself; the desktop's state is reported after.
+            QTimer::singleShot(0, this, &NotificationAreaWatch::changed);
+        });
+    }
+
+    retry_->setSingleShot(true);
+    retry_->setInterval(kRetryMs);
+    connect(retry_, &QTimer::timeout, this, &NotificationAreaWatch::askWatcher);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        // No session bus: no StatusNotifierItem host can exist.
+        host_ = Host::None;
+        return;
+    }
+    watcherOwner_ = new QDBusServiceWatcher(kWatcherService, bus,
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcherOwner_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                if (newOwner.isEmpty()) {
+                    ++question_;
+                    retry_->stop();
+                    setHost(Host::None);
+                } else {
+                    retriesLeft_ = kRetries;
+                    askWatcher();
+                }
+            });
+    // Matched by path and interface alone: naming the watcher's service here would make
+    // Qt look its owner up, waiting for the bus.
+    for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
+        bus.connect(QString(), kWatcherPath, kWatcherService, QString::fromLatin1(signal), this,
+                    SLOT(askWatcher()));
+    retriesLeft_ = kRetries;
+    askWatcher();
+}
+
+NotificationAreaWatch::~NotificationAreaWatch() = default;
+
+bool NotificationAreaWatch::xembedTray() const
+{
+    return xembed_ && xembed_->present();
+}
+
+void NotificationAreaWatch::askWatcher()
+{
+    auto message = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath,
+                                                  QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                  QStringLiteral("Get"));
+    message << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    // A watcher that is not running is not started for this question.
+    message.setAutoStartService(false);
+    const unsigned question = ++question_;
+    auto* call = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(message, kAnswerMs), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this, call, question] {
+        call->deleteLater();
+        if (question != question_)
+            return;
+        const QDBusPendingReply<QDBusVariant> reply = *call;
+        if (!reply.isError()) {
+            setHost(reply.value().variant().toBool() ? Host::Registered : Host::None);
+            return;
+        }
+        switch (reply.error().type()) {
+        case QDBusError::UnknownObject:
+        case QDBusError::UnknownMethod:
+        case QDBusError::UnknownInterface:
+        case QDBusError::UnknownProperty:
+            // Owns its name, but does not serve its object yet.
+            if (retriesLeft_-- > 0) {
+                retry_->start();
+                return;
+            }
+            break;
+        case QDBusError::NoReply:
+        case QDBusError::Timeout:
+        case QDBusError::TimedOut:
+            setHost(Host::Unresponsive);
+            return;
+        default:
+            break;
+        }
+        setHost(Host::None);
+    });
+}
+
+void NotificationAreaWatch::setHost(Host host)
+{
+    if (host == host_)
+        return;
+    host_ = host;
+    emit changed();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Watches the desktop for a notification area that could show the program's icon, and
+// never waits on one: a tray host that is busy or hung must not stall the window or its
+// timers. Two kinds exist on Linux: an XEmbed tray (the owner of the X selection
+// _NET_SYSTEM_TRAY_S0, asked of the X server) and a StatusNotifierItem host (a
+// org.kde.StatusNotifierWatcher on the session bus that reports a registered host,
+// asked without waiting for its answer).
+
+#include <QObject>
+
+#include <memory>
+
+class QDBusServiceWatcher;
+class QTimer;
+class XEmbedTrayWatch;
+
+class NotificationAreaWatch final : public QObject {
+    Q_OBJECT
+public:
+    // What the watcher last said of its host.
+    enum class Host {
+        Asking,       // the first answer is still awaited
+        Registered,   // a host shows StatusNotifierItems
+        None,         // no watcher, or a watcher without a host
+        Unresponsive, // a watcher that did not answer in time: busy or hung
+    };
+
+    explicit NotificationAreaWatch(QObject* parent = nullptr);
+    ~NotificationAreaWatch() override;
+    NotificationAreaWatch(const NotificationAreaWatch&) = delete;
+    NotificationAreaWatch& operator=(const NotificationAreaWatch&) = delete;
+
+    [[nodiscard]] bool xembedTray() const;
+    [[nodiscard]] Host statusNotifierHost() const { return host_; }
+
+signals:
+    void changed();
+
+private slots:
+    void askWatcher();
+
+private:
+    void setHost(Host host);
+
+    std::unique_ptr<XEmbedTrayWatch> xembed_;
+    Host host_ = Host::Asking;
+    QDBusServiceWatcher* watcherOwner_ = nullptr;
+    QTimer* retry_ = nullptr;
+    // Answers to questions asked before the latest one are stale.
+    unsigned question_ = 0;
+    int retriesLeft_ = 0;
+};
