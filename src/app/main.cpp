@@ -5,7 +5,6 @@
 #include "errors.h"
 #include "pictures.h"
 #include "platform.h"
-#include "settings_path.h"
 #include "tray_icon.h"
 
 #include <QDir>
@@ -22,7 +21,7 @@ int main(int argc, char* argv[])
         services.makeTrayIcon = &makeSystemTrayIcon;
         const QString executable =
             QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-        services.settingsPath = nocturo::settingsPathFor(executable.toStdString());
+        services.settingsPath = nocturo::platform::settingsPath(executable.toStdString());
         return runProgram(application, std::move(services));
     } catch (const nocturo::Exception& error) {
         showError(error);

@@ -4,6 +4,7 @@
 // a "." starts the extension; a separator (or none of them) means there is none
 // and ".INI" is appended.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,25 @@ inline constexpr std::string_view kNativePathSeparators = kPosixPathSeparators;
 
 std::string settingsPathFor(std::string_view executablePath,
                             std::string_view separators = kNativePathSeparators);
+
+// The folder of the user's configuration that holds the settings file on Linux.
+inline constexpr std::string_view kUserSettingsFolder = "nocturo";
+
+// What decides where the settings file lies on Linux, gathered from the system.
+struct SettingsLookup {
+    std::string_view executablePath;
+    // A file named as settingsPathFor(executablePath) lies beside the executable.
+    bool portableFileExists = false;
+    std::optional<std::string_view> xdgConfigHome; // XDG_CONFIG_HOME, when set
+    std::optional<std::string_view> home;          // HOME, when set
+};
+
+// An installed program may not write beside itself, so on Linux the file beside the
+// executable is used only when it exists (a portable copy). Otherwise the file of the
+// same name lies in $XDG_CONFIG_HOME/nocturo/, by default ~/.config/nocturo/. A
+// relative or empty XDG_CONFIG_HOME is ignored, as the XDG base-directory rules say,
+// and so is a HOME that is not an absolute path; with neither, the file beside the
+// executable is used after all.
+std::string userSettingsPathFor(const SettingsLookup& lookup);
 
 } // namespace nocturo

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace nocturo::platform {
 
@@ -16,5 +18,12 @@ std::unique_ptr<Clock> systemClock();
 // Asks the system to switch the computer off (power action 0) or restart it (any
 // other value), forcing applications closed. Returns at once and reports nothing.
 void requestShutdown(int powerAction);
+
+#ifndef _WIN32
+// The settings file of the program at executablePath: the file beside it when there
+// is one, else the one in the user's configuration folder (settings_path.h). It only
+// looks: nothing is created.
+std::string settingsPath(std::string_view executablePath);
+#endif
 
 } // namespace nocturo::platform
