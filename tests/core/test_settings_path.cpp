@@ -93,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     Linux, UserSettingsPath,
     testing::Values(
         UserPathCase{"portable file present", true, "/x", "/home/me", "/usr/bin/nocturo.INI"},
-        UserPathCase{"XDG set", false, "/x/config", "/home/me",
-                     "/x/config/nocturo/nocturo.INI"},
+        UserPathCase{"XDG set", false, "/x/config", "/home/me", "/x/config/nocturo/nocturo.INI"},
         UserPathCase{"XDG with a closing slash", false, "/x/config/", "/home/me",
                      "/x/config/nocturo/nocturo.INI"},
         UserPathCase{"XDG is the root", false, "/", "/home/me", "/nocturo/nocturo.INI"},
@@ -107,8 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "/home/me/.config/nocturo/nocturo.INI"},
         UserPathCase{"XDG without HOME", false, "/x", kUnset, "/x/nocturo/nocturo.INI"},
         UserPathCase{"neither", false, kUnset, kUnset, "/usr/bin/nocturo.INI"},
-        UserPathCase{"relative XDG and empty HOME", false, "config", "",
-                     "/usr/bin/nocturo.INI"},
+        UserPathCase{"relative XDG and empty HOME", false, "config", "", "/usr/bin/nocturo.INI"},
         UserPathCase{"relative HOME", false, kUnset, "me", "/usr/bin/nocturo.INI"}));
 
 TEST(UserSettingsPath, KeepsTheNameOfTheExecutable)
