@@ -14,7 +14,7 @@ namespace {
 
 std::optional<std::string_view> environmentValue(const char* name)
 {
-    const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe): one thread
+    const char* value = std::getenv(name);
     if (value == nullptr)
         return std::nullopt;
     return std::string_view(value);
