@@ -22,6 +22,7 @@ int main(int argc, char* argv[])
         const QString executable =
             QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
         services.settingsPath = nocturo::platform::settingsPath(executable.toStdString());
+        services.files = &nocturo::platform::fileSystem();
         return runProgram(application, std::move(services));
     } catch (const nocturo::Exception& error) {
         showError(error);

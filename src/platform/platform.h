@@ -3,6 +3,7 @@
 // each system has its own file below this folder.
 
 #include "clock.h"
+#include "file_system.h"
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,9 @@ std::unique_ptr<Clock> systemClock();
 // Asks the system to switch the computer off (power action 0) or restart it (any
 // other value), forcing applications closed. Returns at once and reports nothing.
 void requestShutdown(int powerAction);
+
+// The settings file's operations on this system's files, one for the whole process.
+FileSystem& fileSystem();
 
 #ifndef _WIN32
 // The settings file of the program at executablePath: the file beside it when there
