@@ -88,8 +88,9 @@ for file in usr/share/applications/nocturo.desktop usr/share/metainfo/org.noctur
     [[ -f $work/contents/$file ]] || fail "the package lacks /$file"
 done
 # Every file and link of the package (its folders may be shared with other packages).
-mapfile -t package_files < <(dpkg-deb --fsys-tarfile "$deb" | tar -t --exclude='*/' | sed 's|^\./|/|')
-((${#package_files[@]} > 0)) || fail "no files in the package"
+mapfile -t package_files < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|')
+[[ " ${package_files[*]} " == *" /usr/bin/nocturo "* ]] ||
+    fail "no /usr/bin/nocturo among the package's files: ${package_files[*]}"
 
 log "installing it with apt-get install $deb"
 apt_get install --no-install-recommends "$deb" >"$work/apt-install.log" 2>&1 ||
