@@ -8,7 +8,9 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "install failed: ${result}")
 endif()
 foreach(file bin/nocturo share/applications/nocturo.desktop
-             share/icons/hicolor/32x32/apps/nocturo.png)
+             share/icons/hicolor/32x32/apps/nocturo.png share/icons/hicolor/64x64/apps/nocturo.png
+             share/icons/hicolor/128x128/apps/nocturo.png
+             share/metainfo/org.nocturo.nocturo.metainfo.xml share/man/man1/nocturo.1)
     if(NOT EXISTS "${prefix}/${file}")
         message(FATAL_ERROR "not installed: ${file}")
     endif()
@@ -18,5 +20,11 @@ execute_process(COMMAND desktop-file-validate "${prefix}/share/applications/noct
 if(NOT result EQUAL 0 OR NOT said STREQUAL "")
     message(FATAL_ERROR "desktop entry: ${said}")
 endif()
+execute_process(COMMAND appstreamcli validate --no-net
+                        "${prefix}/share/metainfo/org.nocturo.nocturo.metainfo.xml"
+                RESULT_VARIABLE result OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "metainfo: ${said}")
+endif()
 file(REMOVE_RECURSE "${prefix}")
-message(STATUS "installed: program, desktop entry, icon")
+message(STATUS "installed: program, desktop entry, icons, metainfo, manual page")

@@ -11,6 +11,9 @@ style, and written in the format the program loads:
   res/clock.ico     the same tray picture as a 16-colour icon, for nocturo.exe
   res/nocturo.ico   MAINICON, 32 x 32, 16 colours (4 bpp) with a 1-bit mask
   res/nocturo.png   the same icon as RGBA, for the desktop entry and the window
+  res/nocturo-64.png, res/nocturo-128.png
+                    the same icon with each pixel drawn 2 x 2 and 4 x 4, for the
+                    icon theme's larger sizes (software centres show 64 and 128)
 
 In both glyphs every pixel that has the colour of the bottom-left pixel is shown
 transparent by the program. The output is the same, byte for byte, on every run.
@@ -241,6 +244,16 @@ def draw_icon():
                              symbol=(16.0, 17.0, 8.5, 3.0, 3.6, 5.0, 2.0))
 
 
+def enlarged(picture, factor):
+    """The picture with each pixel drawn factor x factor: pixel art stays sharp only
+    at whole multiples of its size."""
+    large = Picture(picture.width * factor, picture.height * factor, TRANSPARENT)
+    for y in range(large.height):
+        for x in range(large.width):
+            large.set(x, y, picture.get(x // factor, y // factor))
+    return large
+
+
 # --- File formats ----------------------------------------------------------------
 
 def bmp24(picture):
@@ -349,6 +362,8 @@ def main():
         'clock.ico': ico_16_colours(clock),
         'nocturo.ico': ico_16_colours(icon),
         'nocturo.png': png_rgba(icon),
+        'nocturo-64.png': png_rgba(enlarged(icon, 2)),
+        'nocturo-128.png': png_rgba(enlarged(icon, 4)),
     }
     for name, data in files.items():
         with open(os.path.join(out, name), 'wb') as f:

@@ -6,7 +6,6 @@
 #include "errors.h"
 #include "pictures.h"
 #include "platform.h"
-#include "settings_path.h"
 #include "tray_icon.h"
 #include "window_list.h"
 
@@ -26,7 +25,7 @@ int main(int argc, char* argv[])
         services.makeWindowList = &makeSystemWindowList;
         const QString executable =
             QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-        services.settingsPath = nocturo::settingsPathFor(executable.toStdString());
+        services.settingsPath = nocturo::platform::settingsPath(executable.toStdString());
         services.files = &nocturo::platform::fileSystem();
         return runProgram(application, std::move(services));
     } catch (const nocturo::Exception& error) {

@@ -209,6 +209,9 @@ void save(FileSystem& files, const FilePath& target, const std::optional<std::st
         oldContent ? writableExistingFile(files, target) : std::nullopt;
     if (oldContent && !existing)
         throw SaveFailed{}; // it went away since it was read
+    // The first save of a user's settings makes their folder.
+    if (!oldContent && !files.createFoldersFor(target))
+        throw SaveFailed{};
     if (!existing || !existing->hasOtherNames) {
         if (replaceAtomically(files, target, content, existing) == Replacement::Done)
             return;

@@ -67,6 +67,11 @@ public:
     virtual OpenResult openExisting(const FilePath& path) = 0;
     // Creates a file that must not exist yet, for writing.
     virtual OpenResult createNew(const FilePath& path) = 0;
+    // Makes the folder that is to hold `path`, and every missing folder above it, each
+    // for this user alone (mode 0700 on POSIX; on Windows as the folder above allows).
+    // True when that folder is there afterwards, made now or before; false when the
+    // system refuses or something other than a folder stands in the way.
+    virtual bool createFoldersFor(const FilePath& path) = 0;
     virtual std::optional<ExistingFile> describe(FileHandle file) = 0;
     // Gives a new file (open as `file`, named `path`) what `old` needs kept; false when
     // the system does not allow it, as for the owner of a file of another user.

@@ -6,6 +6,7 @@
 
 #include "file_path.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,25 @@ namespace nocturo {
 
 std::string settingsPathFor(std::string_view executablePath,
                             std::string_view separators = kNativePathSeparators);
+
+// The folder of the user's configuration that holds the settings file on Linux.
+inline constexpr std::string_view kUserSettingsFolder = "nocturo";
+
+// What decides where the settings file lies on Linux, gathered from the system.
+struct SettingsLookup {
+    std::string_view executablePath;
+    // A file named as settingsPathFor(executablePath) lies beside the executable.
+    bool portableFileExists = false;
+    std::optional<std::string_view> xdgConfigHome; // XDG_CONFIG_HOME, when set
+    std::optional<std::string_view> home;          // HOME, when set
+};
+
+// An installed program may not write beside itself, so on Linux the file beside the
+// executable is used only when it exists (a portable copy). Otherwise the file of the
+// same name lies in $XDG_CONFIG_HOME/nocturo/, by default ~/.config/nocturo/. A
+// relative or empty XDG_CONFIG_HOME is ignored, as the XDG base-directory rules say,
+// and so is a HOME that is not an absolute path; with neither, the file beside the
+// executable is used after all.
+std::string userSettingsPathFor(const SettingsLookup& lookup);
 
 } // namespace nocturo

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace nocturo::platform {
 
@@ -20,5 +22,12 @@ void requestShutdown(int powerAction);
 
 // The settings file's operations on this system's files, one for the whole process.
 FileSystem& fileSystem();
+
+#ifndef _WIN32
+// The settings file of the program at executablePath: the file beside it when there
+// is one, else the one in the user's configuration folder (settings_path.h). It only
+// looks: nothing is created.
+std::string settingsPath(std::string_view executablePath);
+#endif
 
 } // namespace nocturo::platform

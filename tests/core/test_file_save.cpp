@@ -97,6 +97,10 @@ public:
         files[nameOf(path)];
         return {open(path)};
     }
+    bool createFoldersFor(const FilePath& path) override
+    {
+        return record("createFoldersFor", path);
+    }
     std::optional<ExistingFile> describe(FileHandle file) override
     {
         if (!record("describe", openFiles_.at(file)))
@@ -248,9 +252,9 @@ TEST(FileSave, ANewFileIsWrittenBesideFlushedAndRenamedIntoPlace)
 {
     FakeFileSystem files;
     ASSERT_TRUE(saveNew(files));
-    EXPECT_EQ(files.log,
-              (Log{"resolveLinks nocturo.INI", "typeOf nocturo.INI", "createNew {tmp1}",
-                   "write {tmp1}", "flush {tmp1}", "close {tmp1}", "replace {tmp1} nocturo.INI"}));
+    EXPECT_EQ(files.log, (Log{"resolveLinks nocturo.INI", "typeOf nocturo.INI",
+                              "createFoldersFor nocturo.INI", "createNew {tmp1}", "write {tmp1}",
+                              "flush {tmp1}", "close {tmp1}", "replace {tmp1} nocturo.INI"}));
     EXPECT_EQ(files.files, (std::map<std::string, std::string>{{kFile, kNew}}));
 }
 
@@ -427,7 +431,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](FakeFileSystem& f) { f.failures = {"describe nocturo.INI"}; }, kReadOld},
         FailureCase{"NewFileInAFolderThatTakesNone", false,
                     [](FakeFileSystem& f) { f.folderRefusesNewFiles = true; },
-                    kFindNone + Log{"createNew {tmp1}"}},
+                    kFindNone + Log{"createFoldersFor nocturo.INI", "createNew {tmp1}"}},
+        // No folder for a new file, and none can be made: nothing is created.
+        FailureCase{"FolderCannotBeMade", false,
+                    [](FakeFileSystem& f) { f.failures = {"createFoldersFor nocturo.INI"}; },
+                    kFindNone + Log{"createFoldersFor nocturo.INI"}},
         FailureCase{"TemporaryCannotBeCreated", true,
                     [](FakeFileSystem& f) {
                         f.failures = {"createNew {tmp1}"};
@@ -507,7 +515,7 @@ TEST(IniFileOverFileOperations, LooksForStaleTemporariesAfterItsFirstWriteOnly)
     ini.writeString("Settings", "HH", "1");
     ini.writeString("Settings", "mm", "2");
     EXPECT_EQ(std::count(files.log.begin(), files.log.end(), "entriesBeside nocturo.INI"), 1);
-    EXPECT_EQ(files.log.at(7), "entriesBeside nocturo.INI");
+    EXPECT_EQ(files.log.at(8), "entriesBeside nocturo.INI");
     EXPECT_EQ(files.files[kFile], "[Settings]\nHH=1\nmm=2\n");
 }
 

@@ -200,7 +200,7 @@ TEST_F(IniFileTest, WritingTheSameValueAgainChangesNoByte)
     EXPECT_EQ(readBytes(settingsPath), once);
 }
 
-enum class Obstacle { DirectoryInPlace, MissingDirectory, FileInPlaceOfDirectory };
+enum class Obstacle { DirectoryInPlace, FileInPlaceOfDirectory, FileInPlaceOfAFolderAbove };
 
 class IniFileUnwritable : public IniFileTest, public testing::WithParamInterface<Obstacle> {};
 
@@ -213,12 +213,13 @@ TEST_P(IniFileUnwritable, ReportsTheFullPathAndLeavesEverythingAsItWas)
         fs::create_directory(target);
         writeBytes(target / "inside", "kept");
         break;
-    case Obstacle::MissingDirectory:
-        target = dir.path() / "missing" / "nocturo.INI";
-        break;
     case Obstacle::FileInPlaceOfDirectory:
         writeBytes(dir.path() / "plain", "kept");
         target = dir.path() / "plain" / "nocturo.INI";
+        break;
+    case Obstacle::FileInPlaceOfAFolderAbove:
+        writeBytes(dir.path() / "plain", "kept");
+        target = dir.path() / "plain" / "nocturo" / "nocturo.INI";
         break;
     }
     const std::set<std::string> entriesBefore = entriesOf(dir.path());
@@ -237,14 +238,36 @@ TEST_P(IniFileUnwritable, ReportsTheFullPathAndLeavesEverythingAsItWas)
         EXPECT_EQ(entriesOf(target), std::set<std::string>{"inside"});
         EXPECT_EQ(readBytes(target / "inside"), "kept");
     }
-    if (GetParam() == Obstacle::FileInPlaceOfDirectory) {
+    if (GetParam() != Obstacle::DirectoryInPlace) {
         EXPECT_EQ(readBytes(dir.path() / "plain"), "kept");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, IniFileUnwritable,
-                         testing::Values(Obstacle::DirectoryInPlace, Obstacle::MissingDirectory,
-                                         Obstacle::FileInPlaceOfDirectory));
+                         testing::Values(Obstacle::DirectoryInPlace,
+                                         Obstacle::FileInPlaceOfDirectory,
+                                         Obstacle::FileInPlaceOfAFolderAbove));
+
+// The first save into a user's configuration folder makes the folders it lacks,
+// readable by that user alone; a folder that is there keeps its mode.
+TEST_F(IniFileTest, ANewFilesMissingFoldersAreMadeForThisUserAlone)
+{
+    const fs::path config = dir.path() / "config";
+    const fs::path file = config / "nocturo" / "nocturo.INI";
+    const fs::perms dirMode = fs::status(dir.path()).permissions();
+
+    IniFile(file, systemFiles()).writeString("Settings", "HH", "7");
+
+    EXPECT_EQ(readBytes(file),
+              std::string("[Settings]") + kNewFileLineEnd + "HH=7" + kNewFileLineEnd);
+    EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{"config"});
+    EXPECT_EQ(entriesOf(config), std::set<std::string>{"nocturo"});
+    EXPECT_EQ(fs::status(dir.path()).permissions(), dirMode);
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(config).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(config / "nocturo").permissions(), fs::perms::owner_all);
+#endif
+}
 
 // A folder named beyond ASCII, as users' folders often are: the file is found and
 // written there, and a failure names it in UTF-8.
@@ -714,6 +737,24 @@ TEST(IniFileOwnership, KeepsOwnerGroupAndModeOfTheOldFile)
     EXPECT_EQ(after.st_gid, group);
     EXPECT_EQ(fs::status(folder.settingsPath).permissions(), mode);
     EXPECT_EQ(folder.snapshot(), (Snapshot{{"nocturo.INI", kAfter}}));
+}
+
+// A configuration folder that takes no new folder: the save is refused and nothing is
+// made in it.
+TEST(IniFileFolders, AFolderThatTakesNoNewFolderRefusesTheSave)
+{
+    TempDirectory dir;
+    const fs::path config = dir.path() / "config";
+    fs::create_directory(config);
+    fs::permissions(config, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    std::string reason;
+    const auto result = saveOneKeyAsNormalUser(config / "nocturo" / "nocturo.INI", reason);
+    fs::permissions(config, fs::perms::owner_all);
+    if (!result)
+        GTEST_SKIP() << reason;
+    EXPECT_EQ(*result, SaveResult::Refused);
+    EXPECT_TRUE(fs::is_empty(config));
 }
 #endif
 

@@ -98,6 +98,9 @@ e2e_begin_run() {
     mkdir -m 0700 -- "$XDG_RUNTIME_DIR"
     # Nothing may reach a bus or a display that the harness did not start.
     unset DBUS_SYSTEM_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
+    # Nor the user's configuration: a program with no settings file beside it reads and
+    # saves the one in this folder.
+    export XDG_CONFIG_HOME=$E2E_DIR/config
 }
 
 # The EXIT trap: ends every started process by its PID, keeps the logs of a failed
@@ -446,6 +449,22 @@ e2e_tray_menu_choose() {
         sleep 0.02
     done
     xdotool key --delay 50 "$@"
+}
+
+# e2e_expect_error_box_text BOX TEXT: fails the test unless the error box says TEXT.
+# The box's text is selectable: a triple click on it selects it all into PRIMARY. The
+# selection is read until it holds the whole text (the clicks before the third select
+# less), for up to 5 s.
+e2e_expect_error_box_text() {
+    local box=$1 want=$2 box_width deadline text=
+    sleep 0.3 # let the text lay out
+    read -r _ _ box_width _ < <(e2e_geometry "$box")
+    xdotool mousemove --window "$box" $((box_width / 2)) 24 click --repeat 3 --delay 50 1
+    deadline=$(e2e_deadline 5)
+    until text=$(xclip -o -selection primary 2>/dev/null) && [[ $text == "$want" ]]; do
+        e2e_before "$deadline" || e2e_fail "the box says '$text', not '$want'"
+        sleep 0.05
+    done
 }
 
 # e2e_press_key WINDOW KEY...: gives WINDOW the keyboard focus, then types KEY...

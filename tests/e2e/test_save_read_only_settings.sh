@@ -45,16 +45,7 @@ e2e_click_save "$window"
 box=$(e2e_wait_window "$E2E_ERROR_BOX_TITLE" "$pid" 10)
 
 e2e_check "the box says 'Unable to write to $ini.'"
-# The box's text is selectable: a triple click on it selects it all into PRIMARY.
-sleep 0.3 # let the text lay out
-read -r _ _ box_width _ < <(e2e_geometry "$box")
-xdotool mousemove --window "$box" $((box_width / 2)) 24 click --repeat 3 --delay 50 1
-deadline=$(e2e_deadline 5)
-until text=$(xclip -o -selection primary 2>/dev/null) && [[ $text == *"Unable to write"* ]]; do
-    e2e_before "$deadline" || e2e_fail "no text of the box could be selected: '${text-}'"
-    sleep 0.05
-done
-[[ $text == "Unable to write to $ini." ]] || e2e_fail "the box says: $text"
+e2e_expect_error_box_text "$box" "Unable to write to $ini."
 e2e_log "screenshot: $(e2e_screenshot error_box)"
 
 e2e_check "after OK the program runs on; the file holds every byte it held, nothing beside it is new"

@@ -40,6 +40,25 @@ ssize_t readSome(int fd, char* buffer, std::size_t size)
     }
 }
 
+// Makes the folder and every missing one above it, mode 0700 (less what the umask
+// takes away); true when it is a folder afterwards.
+bool createFolder(FilePath folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty() || folder == "/")
+        return true;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0)
+        return S_ISDIR(status.st_mode);
+    if (errno != ENOENT || !createFolder(folder.substr(0, folderLength(folder))))
+        return false;
+    if (::mkdir(folder.c_str(), 0700) == 0)
+        return true;
+    // Made by someone else meanwhile.
+    return errno == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 bool writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -120,6 +139,11 @@ public:
         default:
             return {-1, OpenError::Other};
         }
+    }
+
+    bool createFoldersFor(const FilePath& path) override
+    {
+        return createFolder(path.substr(0, folderLength(path)));
     }
 
     std::optional<ExistingFile> describe(FileHandle file) override

@@ -35,6 +35,28 @@ std::size_t folderLength(const FilePath& path)
     return path.size() >= 2 && path[1] == L':' ? 2 : 0;
 }
 
+// Makes the folder and every missing one above it, each with what the folder above
+// passes on; true when it is a folder afterwards. The settings file lies beside the
+// program, so in practice the folder is there already.
+bool createFolder(FilePath folder)
+{
+    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
+        folder.pop_back();
+    if (folder.empty() || (folder.size() == 2 && folder[1] == L':'))
+        return true; // the current folder, or a drive's
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) ||
+        !createFolder(folder.substr(0, folderLength(folder))))
+        return false;
+    if (CreateDirectoryW(folder.c_str(), nullptr))
+        return true;
+    const DWORD made = GetFileAttributesW(folder.c_str());
+    return made != INVALID_FILE_ATTRIBUTES && (made & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -161,6 +183,11 @@ public:
         default:
             return {-1, OpenError::Other};
         }
+    }
+
+    bool createFoldersFor(const FilePath& path) override
+    {
+        return createFolder(path.substr(0, folderLength(path)));
     }
 
     std::optional<ExistingFile> describe(FileHandle file) override
