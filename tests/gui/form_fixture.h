@@ -33,10 +33,12 @@ public:
     bool add(const QIcon& picture, QMenu* givenMenu) override
     {
         added = available_ && !picture.isNull();
+        shown = picture;
         menu = givenMenu;
         return available_;
     }
     bool added = false;
+    QIcon shown;
     QMenu* menu = nullptr;
 
     void doubleClick() { emit restoreRequested(); }
