@@ -155,7 +155,7 @@ MainWindow::MainWindow(HINSTANCE instance, HWND application, const Win32Services
     // The controls were made in their places: only their fonts are left to set.
     applyFonts(false);
     PostMessageW(window_, kAddTooltipsMessage, 0, 0);
-    clockIcon_ = loadSmallIcon(instance_, L"CLOCKICON");
+    clockIcon_ = loadNotificationIcon(instance_, L"CLOCKICON");
     trayIcon_->setIcon(clockIcon_);
     built_ = true;
 }

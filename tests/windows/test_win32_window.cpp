@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "platform.h"
+#include "window_class.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,74 @@ std::wstring windowText(HWND window)
     wchar_t text[256] = {};
     GetWindowTextW(window, text, 256);
     return text;
+}
+
+// The width and height of an icon's colour image.
+SIZE iconSize(HICON icon)
+{
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info))
+        return {};
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return {bitmap.bmWidth, info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2};
+}
+
+// The icon drawn at EDGE x EDGE on white, pixel by pixel.
+std::vector<DWORD> iconPixels(HICON icon, int edge)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = edge;
+    info.bmiHeader.biHeight = -edge;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT all{0, 0, edge, edge};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawIconEx(dc, 0, 0, icon, edge, edge, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    const auto* first = static_cast<const DWORD*>(bits);
+    std::vector<DWORD> pixels(first, first + static_cast<std::size_t>(edge) * edge);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+#pragma pack(push, 2)
+struct GroupIconEntry {
+    BYTE width, height, colorCount, reserved;
+    WORD planes, bitCount;
+    DWORD bytesInResource;
+    WORD iconId;
+};
+#pragma pack(pop)
+
+// The image that the icon group NAME holds for EDGE x EDGE, made into an icon as it is
+// stored; null when the group has no image of that size.
+HICON storedIcon(const wchar_t* name, int edge)
+{
+    const HRSRC group = FindResourceW(nullptr, name, RT_GROUP_ICON);
+    const auto* header =
+        group ? static_cast<const WORD*>(LockResource(LoadResource(nullptr, group))) : nullptr;
+    if (!header)
+        return nullptr;
+    const auto* entries = reinterpret_cast<const GroupIconEntry*>(header + 3);
+    for (WORD i = 0; i < header[2]; ++i) {
+        if (entries[i].width != edge)
+            continue;
+        const HRSRC image = FindResourceW(nullptr, MAKEINTRESOURCEW(entries[i].iconId), RT_ICON);
+        auto* bits = static_cast<BYTE*>(LockResource(LoadResource(nullptr, image)));
+        return CreateIconFromResourceEx(bits, SizeofResource(nullptr, image), TRUE, 0x00030000,
+                                        edge, edge, LR_DEFAULTCOLOR);
+    }
+    return nullptr;
 }
 
 class Win32Window : public testing::Test {
@@ -156,9 +225,45 @@ TEST_F(Win32Window, IconIsAddedWithTheProgramsPictureThenShowsTheClock)
         })) << "no tip";
     }
     EXPECT_NE(shellCalls[1].record.hIcon, shellCalls[0].record.hIcon);
+    // The clock at the size the shell shows it, as drawn for that size.
+    const int small = GetSystemMetrics(SM_CXSMICON);
+    const SIZE clock = iconSize(shellCalls[1].record.hIcon);
+    EXPECT_EQ(clock.cx, small);
+    EXPECT_EQ(clock.cy, small);
+    HICON drawn = storedIcon(L"CLOCKICON", small);
+    ASSERT_NE(drawn, nullptr) << "no clock drawn for " << small << " pixels";
+    EXPECT_EQ(iconPixels(shellCalls[1].record.hIcon, small), iconPixels(drawn, small));
+    DestroyIcon(drawn);
     EXPECT_EQ(className(trayWindow()), L"TTrayIcon");
     EXPECT_TRUE(errorBoxes.empty());
 }
+
+// On a high-DPI screen the shell asks for a larger icon (24 pixels at 144 DPI), and
+// LoadIconMetric loads the small icon at that size as LoadIconWithScaleDown does: the
+// clock drawn for it, not the 16-pixel one blown up.
+class ClockIconSize : public testing::TestWithParam<int> {};
+
+TEST_P(ClockIconSize, IsTheClockDrawnForIt)
+{
+    using LoadWithScaleDown = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+    const auto loadWithScaleDown = reinterpret_cast<LoadWithScaleDown>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"comctl32.dll"), "LoadIconWithScaleDown")));
+    ASSERT_NE(loadWithScaleDown, nullptr);
+    const int edge = GetParam();
+    HICON loaded = nullptr;
+    ASSERT_EQ(loadWithScaleDown(GetModuleHandleW(nullptr), L"CLOCKICON", edge, edge, &loaded),
+              S_OK);
+    const SIZE size = iconSize(loaded);
+    EXPECT_EQ(size.cx, edge);
+    EXPECT_EQ(size.cy, edge);
+    HICON drawn = storedIcon(L"CLOCKICON", edge);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(iconPixels(loaded, edge), iconPixels(drawn, edge));
+    DestroyIcon(drawn);
+    DestroyIcon(loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ClockIconSize, testing::Values(16, 22, 24, 32, 48));
 
 TEST_F(Win32Window, IconIsAddedAgainWhenTheTaskbarIsCreatedAgain)
 {
