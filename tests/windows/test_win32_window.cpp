@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -264,6 +265,85 @@ TEST_P(ClockIconSize, IsTheClockDrawnForIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ClockIconSize, testing::Values(16, 22, 24, 32, 48));
+
+// The name a screen reader says for a control, as the system's own accessibility proxy
+// gives it (asked in this process: under wine a query across processes finds no proxy).
+std::wstring accessibleName(HWND control)
+{
+    IAccessible* proxy = nullptr;
+    if (FAILED(CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&proxy))))
+        return L"(no proxy)";
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::wstring result;
+    if (proxy->get_accName(self, &name) == S_OK && name != nullptr)
+        result = name;
+    SysFreeString(name);
+    proxy->Release();
+    return result;
+}
+
+// The control as it paints itself, pixel by pixel.
+std::vector<DWORD> paintedPixels(HWND control)
+{
+    RECT client{};
+    GetClientRect(control, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    const auto* first = static_cast<const DWORD*>(bits);
+    std::vector<DWORD> pixels(first,
+                              first + static_cast<std::size_t>(client.right) * client.bottom);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+// Every control a screen reader can say: the glyph buttons by their hints (their window
+// text, which they never draw), the time fields by their labels (each label made just
+// before its field, which is where the system's proxy looks for it).
+TEST_F(Win32Window, ControlsAreNamedForScreenReaders)
+{
+    ASSERT_TRUE(start());
+    const struct {
+        int id;
+        const wchar_t* name;
+    } controls[] = {{101, L"Start!"},  {111, L"Salva le impostazioni"},
+                    {102, L"Ore"},     {103, L"Minuti"},
+                    {104, L"Secondi"}, {108, L"alle:"},
+                    {109, L"tra:"},    {110, L"Avvia il COUNTDOWN all'apertura del programma"}};
+    for (const auto& control : controls)
+        EXPECT_EQ(accessibleName(GetDlgItem(form(), control.id)), control.name)
+            << "control " << control.id;
+}
+
+TEST_F(Win32Window, GlyphButtonsLookTheSameWithTheirNames)
+{
+    ASSERT_TRUE(start());
+    for (int id : {101, 111}) {
+        HWND button = GetDlgItem(form(), id);
+        const std::vector<DWORD> named = paintedPixels(button);
+        ASSERT_FALSE(named.empty());
+        ASSERT_NE(std::count(named.begin(), named.end(), named.front()), std::ssize(named))
+            << "button " << id << " painted nothing";
+        SetWindowTextW(button, L"");
+        EXPECT_EQ(paintedPixels(button), named) << "button " << id << " draws its name";
+    }
+}
 
 TEST_F(Win32Window, IconIsAddedAgainWhenTheTaskbarIsCreatedAgain)
 {
