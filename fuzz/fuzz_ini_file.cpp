@@ -3,6 +3,7 @@
 // repeated.
 
 #include "ini_file.h"
+#include "platform.h"
 #include "whole_number.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    nocturo::IniFile ini(path);
+    nocturo::IniFile ini(path, nocturo::platform::fileSystem());
     const auto before = readAll(ini);
     check(fileBytes(path).size() == size); // reading changed nothing
 

@@ -2,18 +2,6 @@
 
 #include "errors.h"
 
-#include <QMessageBox>
-
-namespace {
-
-ErrorDisplay& currentErrorDisplay()
-{
-    static ErrorDisplay display = messageBoxErrorDisplay;
-    return display;
-}
-
-} // namespace
-
 NocturoApplication::NocturoApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Nocturo"));
@@ -30,27 +18,6 @@ bool NocturoApplication::notify(QObject* receiver, QEvent* event)
         showError(error);
         return true;
     }
-}
-
-void messageBoxErrorDisplay(const QString& text)
-{
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok);
-    box.exec();
-}
-
-void setErrorDisplay(ErrorDisplay display)
-{
-    currentErrorDisplay() = std::move(display);
-}
-
-void showError(const std::exception& error)
-{
-    showErrorText(QString::fromStdString(nocturo::errorDisplayText(error.what())));
-}
-
-void showErrorText(const QString& text)
-{
-    currentErrorDisplay()(text);
 }
 
 TForm1* createMainWindow(WindowServices services)

@@ -3,25 +3,16 @@
 // around each event, menu command and timer tick and shown in the error box, and
 // the program goes on.
 
+#include "error_display.h"
 #include "unit1.h"
 
 #include <QApplication>
-
-#include <functional>
 
 class NocturoApplication : public QApplication {
 public:
     NocturoApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
-
-// Shows an error message in the error box. Tests replace the box to record it.
-using ErrorDisplay = std::function<void(const QString& text)>;
-void showError(const std::exception& error);
-// The same for a text that already has its closing ".".
-void showErrorText(const QString& text);
-void setErrorDisplay(ErrorDisplay display);
-void messageBoxErrorDisplay(const QString& text);
 
 // Creates the main window (its components, then FormCreate inside the trap),
 // centres it and shows it. Returns nullptr when the window could not be composed,

@@ -23,6 +23,7 @@ int main(int argc, char* argv[])
         const QString executable =
             QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
         services.settingsPath = nocturo::settingsPathFor(executable.toStdString());
+        services.files = &nocturo::platform::fileSystem();
         return runProgram(application, std::move(services));
     } catch (const nocturo::Exception& error) {
         showError(error);

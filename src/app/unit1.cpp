@@ -1,6 +1,6 @@
 #include "unit1.h"
 
-#include "application.h"
+#include "error_display.h"
 #include "errors.h"
 #include "font_families.h"
 #include "pictures.h"

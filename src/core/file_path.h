@@ -3,24 +3,23 @@
 // Windows one, so that every name the system allows reaches the file unchanged. The
 // core names files with it rather than std::filesystem::path, whose static library
 // would weigh more than the whole Windows program. A std::filesystem::path converts
-// to it on its own (its native string).
+// to it on its own (its native string). What else a system does with paths is the
+// platform's (src/platform).
 
 #include <string>
 #include <string_view>
 
 namespace nocturo {
 
+inline constexpr std::string_view kWindowsPathSeparators = "\\:";
+inline constexpr std::string_view kPosixPathSeparators = "/";
+
 #ifdef _WIN32
 using FilePath = std::wstring;
-
-// The core speaks UTF-8; Windows speaks UTF-16.
-std::wstring widen(std::string_view utf8);
-std::string narrow(std::wstring_view wide);
+inline constexpr std::string_view kNativePathSeparators = kWindowsPathSeparators;
 #else
 using FilePath = std::string;
+inline constexpr std::string_view kNativePathSeparators = kPosixPathSeparators;
 #endif
-
-// The path as the program's messages show it: UTF-8 (a POSIX name's own bytes).
-std::string displayPath(const FilePath& path);
 
 } // namespace nocturo

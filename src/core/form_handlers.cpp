@@ -37,7 +37,7 @@ void FormHandlers::FormCreate()
 {
     // A bad time value ends the load where it stands: later keys keep the form's
     // values and the auto-start is not armed.
-    const IniFile ini(services_.settingsPath);
+    const IniFile ini(services_.settingsPath, *services_.files);
     view_.setSpinPosition(TimeField::Hours, strToInt(ini.readString(kSection, "HH", "0")));
     view_.setSpinPosition(TimeField::Minutes, strToInt(ini.readString(kSection, "mm", "0")));
     view_.setSpinPosition(TimeField::Seconds, strToInt(ini.readString(kSection, "ss", "0")));
@@ -54,7 +54,7 @@ void FormHandlers::FormCreate()
 void FormHandlers::SpeedButton1Click()
 {
     // One key at a time; the first failed write ends the save.
-    IniFile ini(services_.settingsPath);
+    IniFile ini(services_.settingsPath, *services_.files);
     ini.writeBool(kSection, "Countdown", view_.isChecked(FormControl::RadioButton2));
     ini.writeBool(kSection, "AutoCountdown", view_.isChecked(FormControl::CheckBox1));
     ini.writeString(kSection, "HH", view_.fieldText(TimeField::Hours));

@@ -7,6 +7,7 @@
 #include "clock.h"
 #include "errors.h"
 #include "file_path.h"
+#include "file_system.h"
 #include "form_view.h"
 #include "schedule.h"
 
@@ -27,6 +28,8 @@ struct FormServices {
     // Switches the computer off (power action 0) or restarts it (any other value).
     std::function<void(int powerAction)> requestShutdown;
     FilePath settingsPath;
+    // The settings file's operations (the system's own, but for tests).
+    FileSystem* files = nullptr;
 };
 
 class FormHandlers {

@@ -4,19 +4,12 @@
 // a "." starts the extension; a separator (or none of them) means there is none
 // and ".INI" is appended.
 
+#include "file_path.h"
+
 #include <string>
 #include <string_view>
 
 namespace nocturo {
-
-inline constexpr std::string_view kWindowsPathSeparators = "\\:";
-inline constexpr std::string_view kPosixPathSeparators = "/";
-
-#ifdef _WIN32
-inline constexpr std::string_view kNativePathSeparators = kWindowsPathSeparators;
-#else
-inline constexpr std::string_view kNativePathSeparators = kPosixPathSeparators;
-#endif
 
 std::string settingsPathFor(std::string_view executablePath,
                             std::string_view separators = kNativePathSeparators);

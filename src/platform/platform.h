@@ -3,6 +3,7 @@
 // each system has its own file below this folder.
 
 #include "clock.h"
+#include "file_system.h"
 
 #include <functional>
 #include <memory>
@@ -16,5 +17,8 @@ std::unique_ptr<Clock> systemClock();
 // Asks the system to switch the computer off (power action 0) or restart it (any
 // other value), forcing applications closed. Returns at once and reports nothing.
 void requestShutdown(int powerAction);
+
+// The settings file's operations on this system's files, one for the whole process.
+FileSystem& fileSystem();
 
 } // namespace nocturo::platform

@@ -26,6 +26,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     // The settings file lies beside the executable; the path stays wide throughout.
     services.form.settingsPath =
         win32::widen(settingsPathFor(win32::narrow(win32::executablePath())));
+    services.form.files = &platform::fileSystem();
 
     win32::Application application(instance, std::move(services));
     try {

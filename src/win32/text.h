@@ -1,15 +1,15 @@
 #pragma once
-// The core speaks UTF-8; Windows speaks UTF-16. The conversions are the core's own
-// (file_path.h), where the settings file's path needs them as well.
+// The core speaks UTF-8; Windows speaks UTF-16. The conversions are the platform's
+// (windows/utf16.h), where the settings file's path needs them as well.
 
-#include "file_path.h"
+#include "windows/utf16.h"
 
 #include <string>
 
 namespace nocturo::win32 {
 
-using nocturo::narrow;
-using nocturo::widen;
+using nocturo::platform::narrow;
+using nocturo::platform::widen;
 
 // The running executable's full path, however long (GetModuleFileNameW).
 std::wstring executablePath();

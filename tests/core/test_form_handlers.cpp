@@ -4,6 +4,7 @@
 // buttons are exclusive, and enabling a running timer keeps its interval.
 
 #include "form_handlers.h"
+#include "platform.h"
 #include "temp_directory.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +189,8 @@ struct FreshWindow {
     FreshWindow(const Clock& clock, const std::filesystem::path& settingsPath)
         : handlers(view, FormServices{.clock = &clock,
                                       .requestShutdown = [](int) {},
-                                      .settingsPath = settingsPath})
+                                      .settingsPath = settingsPath,
+                                      .files = &nocturo::platform::fileSystem()})
     {
         view.handlers = &handlers;
     }
@@ -207,6 +209,7 @@ protected:
                               .clock = &clock,
                               .requestShutdown = [this](int action) { requests.push_back(action); },
                               .settingsPath = dir.path() / "nocturo.INI",
+                              .files = &nocturo::platform::fileSystem(),
                           }};
 
     FormHandlersTest() { view.handlers = &handlers; }

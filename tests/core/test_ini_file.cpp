@@ -1,5 +1,7 @@
 #include "errors.h"
 #include "ini_file.h"
+#include "platform.h"
+#include "profile_text_cases.h"
 #include "temp_directory.h"
 
 #include <gtest/gtest.h>
@@ -38,10 +40,20 @@ namespace {
 namespace fs = std::filesystem;
 using nocturo::IniFile;
 
+nocturo::FileSystem& systemFiles()
+{
+    return nocturo::platform::fileSystem();
+}
+
+using nocturo::testing::kFallback;
 using nocturo::testing::kNewFileLineEnd;
+using nocturo::testing::kReadCases;
+using nocturo::testing::kWriteCases;
 using nocturo::testing::readBytes;
+using nocturo::testing::ReadCase;
 using nocturo::testing::TempDirectory;
 using nocturo::testing::writeBytes;
+using nocturo::testing::WriteCase;
 
 std::set<std::string> entriesOf(const fs::path& directory)
 {
@@ -59,64 +71,20 @@ protected:
 
 // ---- Reading files written by hand.
 
-constexpr const char* kFallback = "<fallback>";
-
-struct ReadCase {
-    const char* name;
-    std::string content;
-    std::string key;
-    std::string expected; // kFallback when the key is not found
-};
-
-void PrintTo(const ReadCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class IniFileRead : public IniFileTest, public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(IniFileRead, ReadsWhatTheUserMeant)
 {
     writeBytes(settingsPath, GetParam().content);
-    EXPECT_EQ(IniFile(settingsPath).readString("Settings", GetParam().key, kFallback),
-              GetParam().expected);
+    EXPECT_EQ(
+        IniFile(settingsPath, systemFiles()).readString("Settings", GetParam().key, kFallback),
+        GetParam().expected);
 }
 
-const std::string kLongValue(3000, 'v');
-
-INSTANTIATE_TEST_SUITE_P(
-    HandWrittenFiles, IniFileRead,
-    testing::Values(
-        ReadCase{"Plain", "[Settings]\nHH=5\n", "HH", "5"},
-        ReadCase{"NamesIgnoreCase", "[sETTINGS]\nhh=5\n", "HH", "5"},
-        ReadCase{"BlanksAroundNamesAndValue", " [ Settings ]\t\n \t HH \t=\t 5 \t\n", "HH", "5"},
-        ReadCase{"InnerBlanksAndEqualsKept", "[Settings]\nHH=a = b\n", "HH", "a = b"},
-        ReadCase{"DoubleQuotes", "[Settings]\nHH=\" 5 \"\n", "HH", " 5 "},
-        ReadCase{"SingleQuotes", "[Settings]\nHH='5'\n", "HH", "5"},
-        ReadCase{"QuotesThatDoNotMatch", "[Settings]\nHH=\"5'\n", "HH", "\"5'"},
-        ReadCase{"OpeningQuoteOnly", "[Settings]\nHH=\"5\n", "HH", "\"5"},
-        ReadCase{"LoneQuote", "[Settings]\nHH=\"\n", "HH", "\""},
-        ReadCase{"EmptyQuotes", "[Settings]\nHH=\"\"\n", "HH", ""},
-        ReadCase{"CrLf", "[Settings]\r\nHH=5\r\nmm=6\r\n", "mm", "6"},
-        ReadCase{"NoFinalLineEnd", "[Settings]\nHH=5", "HH", "5"},
-        ReadCase{"ByteOrderMark", "\xEF\xBB\xBF[Settings]\nHH=5\n", "HH", "5"},
-        ReadCase{"CommentsSkipped", "[Settings]\n;HH=1\n \t; HH=2\nHH=3\n", "HH", "3"},
-        ReadCase{"UnknownLinesSkipped", "[Settings]\ngarbage\n[unclosed\nHH\nHH=4\n", "HH", "4"},
-        ReadCase{"FirstKeyWins", "[Settings]\nHH=1\nhh=2\n", "HH", "1"},
-        ReadCase{"OtherSectionsIgnored", "[Other]\nHH=1\n[Settings]\nHH=2\n[More]\nHH=3\n", "HH",
-                 "2"},
-        ReadCase{"KeyOfALaterSection", "[Settings]\n[Other]\nHH=1\n", "HH", kFallback},
-        ReadCase{"KeyBeforeAnySection", "HH=1\n[Settings]\n", "HH", kFallback},
-        // Only the first section of a name counts, for reads and writes alike.
-        ReadCase{"RepeatedSection", "[Settings]\nmm=1\n[Settings]\nHH=2\n", "HH", kFallback},
-        ReadCase{"LongerKeyIsAnotherKey", "[Settings]\nHHH=1\nH=2\n", "HH", kFallback},
-        ReadCase{"MissingSection", "[Other]\nHH=1\n", "HH", kFallback},
-        ReadCase{"EmptyFile", "", "HH", kFallback},
-        ReadCase{"EmptyValue", "[Settings]\nHH=\n", "HH", ""},
-        ReadCase{"BlankValue", "[Settings]\nHH= \t \n", "HH", ""},
-        ReadCase{"LongValueCut", "[Settings]\nHH=" + kLongValue + "\n", "HH",
-                 kLongValue.substr(0, 2047)}),
-    [](const testing::TestParamInfo<ReadCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(HandWrittenFiles, IniFileRead, testing::ValuesIn(kReadCases),
+                         [](const testing::TestParamInfo<ReadCase>& param) {
+                             return param.param.name;
+                         });
 
 struct NumberCase {
     const char* value; // nullptr: the key is absent
@@ -131,7 +99,7 @@ TEST_P(IniFileReadNumber, IsLenient)
 {
     const NumberCase& c = GetParam();
     writeBytes(settingsPath, c.value ? std::string("[Settings]\nv=") + c.value + "\n" : "");
-    const IniFile ini(settingsPath);
+    const IniFile ini(settingsPath, systemFiles());
     EXPECT_EQ(ini.readInteger("Settings", "v", 9), c.integerWithFallback9);
     EXPECT_EQ(ini.readBool("Settings", "v", false), c.boolWithFallbackFalse);
     EXPECT_EQ(ini.readBool("Settings", "v", true), c.boolWithFallbackTrue);
@@ -148,13 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(IniFileTest, ReadingNeverCreatesTheFile)
 {
-    const IniFile ini(settingsPath);
+    const IniFile ini(settingsPath, systemFiles());
     EXPECT_EQ(ini.readString("Settings", "HH", "0"), "0");
     EXPECT_EQ(ini.readInteger("Settings", "mode", 0), 0);
     EXPECT_FALSE(ini.readBool("Settings", "Countdown", false));
     EXPECT_TRUE(entriesOf(dir.path()).empty());
 
-    const IniFile inMissingDirectory(dir.path() / "missing" / "nocturo.INI");
+    const IniFile inMissingDirectory(dir.path() / "missing" / "nocturo.INI", systemFiles());
     EXPECT_EQ(inMissingDirectory.readString("Settings", "HH", "0"), "0");
     EXPECT_TRUE(entriesOf(dir.path()).empty());
 }
@@ -162,7 +130,7 @@ TEST_F(IniFileTest, ReadingNeverCreatesTheFile)
 TEST_F(IniFileTest, ADirectoryInTheFilesPlaceReadsTheFallback)
 {
     fs::create_directory(settingsPath);
-    EXPECT_EQ(IniFile(settingsPath).readString("Settings", "HH", "0"), "0");
+    EXPECT_EQ(IniFile(settingsPath, systemFiles()).readString("Settings", "HH", "0"), "0");
 }
 
 #ifndef _WIN32
@@ -170,7 +138,7 @@ TEST_F(IniFileTest, ADirectoryInTheFilesPlaceReadsTheFallback)
 TEST_F(IniFileTest, AFifoInTheFilesPlaceReadsTheFallbackAndRefusesTheWrite)
 {
     ASSERT_EQ(::mkfifo(settingsPath.c_str(), 0600), 0);
-    IniFile ini(settingsPath);
+    IniFile ini(settingsPath, systemFiles());
     EXPECT_EQ(ini.readString("Settings", "HH", "0"), "0");
     EXPECT_THROW(ini.writeString("Settings", "HH", "1"), nocturo::EIniFileException);
     EXPECT_EQ(fs::symlink_status(settingsPath).type(), fs::file_type::fifo);
@@ -179,67 +147,27 @@ TEST_F(IniFileTest, AFifoInTheFilesPlaceReadsTheFallbackAndRefusesTheWrite)
 
 // ---- Writing one key.
 
-struct WriteCase {
-    const char* name;
-    std::string before;
-    std::string key;
-    std::string value;
-    std::string after;
-};
-
-void PrintTo(const WriteCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class IniFileWrite : public IniFileTest, public testing::WithParamInterface<WriteCase> {};
 
 TEST_P(IniFileWrite, ChangesOnlyThatKeysLine)
 {
     const WriteCase& c = GetParam();
     writeBytes(settingsPath, c.before);
-    IniFile ini(settingsPath);
+    IniFile ini(settingsPath, systemFiles());
     ini.writeString("Settings", c.key, c.value);
     EXPECT_EQ(readBytes(settingsPath), c.after);
     EXPECT_EQ(ini.readString("Settings", c.key, kFallback), c.value);
     EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{"nocturo.INI"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edits, IniFileWrite,
-    testing::Values(
-        WriteCase{"UpdateKeepsOtherLines",
-                  "; my settings\n[Settings]\n  hh = 5 ; five\nmm=1\n\n[Other]\nHH=value\n", "HH",
-                  "7", "; my settings\n[Settings]\nHH=7\nmm=1\n\n[Other]\nHH=value\n"},
-        WriteCase{"UpdateKeepsCrLf", "[Settings]\r\nHH=5\r\nmm=1\r\n", "mm", "2",
-                  "[Settings]\r\nHH=5\r\nmm=2\r\n"},
-        WriteCase{"UpdateFirstOfTwo", "[Settings]\nHH=1\nHH=2\n", "HH", "3",
-                  "[Settings]\nHH=3\nHH=2\n"},
-        WriteCase{"UpdateLastLineWithoutLineEnd", "[Settings]\nHH=5", "HH", "6",
-                  "[Settings]\nHH=6"},
-        WriteCase{"UpdateKeepsByteOrderMark", "\xEF\xBB\xBF[Settings]\nHH=5\n", "HH", "6",
-                  "\xEF\xBB\xBF[Settings]\nHH=6\n"},
-        WriteCase{"AddAfterLastKeyBeforeNextSection",
-                  "[Settings]\nHH=5\n; about Other\n\n[Other]\nx=1\n", "mm", "1",
-                  "[Settings]\nHH=5\nmm=1\n; about Other\n\n[Other]\nx=1\n"},
-        WriteCase{"AddToEmptySection", "[Settings]\n\n[Other]\n", "mm", "1",
-                  "[Settings]\nmm=1\n\n[Other]\n"},
-        WriteCase{"AddKeepsCrLf", "[Settings]\r\nHH=5\r\n", "ss", "3",
-                  "[Settings]\r\nHH=5\r\nss=3\r\n"},
-        WriteCase{"AddAfterLastLineWithoutLineEnd", "[Settings]\r\nHH=5", "mm", "1",
-                  "[Settings]\r\nHH=5\r\nmm=1\r\n"},
-        WriteCase{"AddToFirstOfRepeatedSections", "[Settings]\nHH=1\n[Settings]\nmm=2\n", "mm", "3",
-                  "[Settings]\nHH=1\nmm=3\n[Settings]\nmm=2\n"},
-        WriteCase{"AppendSection", "[Other]\nx=1\n", "mm", "1", "[Other]\nx=1\n[Settings]\nmm=1\n"},
-        WriteCase{"AppendSectionKeepsCrLf", "; hi\r\n[Other]\r\nx=1", "mm", "1",
-                  "; hi\r\n[Other]\r\nx=1\r\n[Settings]\r\nmm=1\r\n"},
-        WriteCase{"EmptyFile", "", "mm", "1",
-                  std::string("[Settings]") + kNewFileLineEnd + "mm=1" + kNewFileLineEnd}),
-    [](const testing::TestParamInfo<WriteCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Edits, IniFileWrite, testing::ValuesIn(kWriteCases),
+                         [](const testing::TestParamInfo<WriteCase>& param) {
+                             return param.param.name;
+                         });
 
 TEST_F(IniFileTest, SaveIntoMissingFileCreatesTheSectionAndReadsBack)
 {
-    IniFile ini(settingsPath);
+    IniFile ini(settingsPath, systemFiles());
     ini.writeBool("Settings", "Countdown", true);
     ini.writeBool("Settings", "AutoCountdown", false);
     ini.writeString("Settings", "HH", "23");
@@ -251,7 +179,7 @@ TEST_F(IniFileTest, SaveIntoMissingFileCreatesTheSectionAndReadsBack)
     EXPECT_EQ(readBytes(settingsPath), "[Settings]" + nl + "Countdown=1" + nl + "AutoCountdown=0" +
                                            nl + "HH=23" + nl + "mm=0" + nl + "ss=59" + nl +
                                            "mode=-1" + nl);
-    const IniFile reread(settingsPath);
+    const IniFile reread(settingsPath, systemFiles());
     EXPECT_TRUE(reread.readBool("Settings", "Countdown", false));
     EXPECT_FALSE(reread.readBool("Settings", "AutoCountdown", true));
     EXPECT_EQ(reread.readString("Settings", "HH", "0"), "23");
@@ -263,7 +191,7 @@ TEST_F(IniFileTest, SaveIntoMissingFileCreatesTheSectionAndReadsBack)
 TEST_F(IniFileTest, WritingTheSameValueAgainChangesNoByte)
 {
     writeBytes(settingsPath, "[Settings]\r\n HH = \"5\"\r\n\r\n[Other]\r\nx=1");
-    IniFile ini(settingsPath);
+    IniFile ini(settingsPath, systemFiles());
     ini.writeInteger("Settings", "HH", 6);
     ini.writeInteger("Settings", "mm", 7);
     const std::string once = readBytes(settingsPath);
@@ -295,7 +223,7 @@ TEST_P(IniFileUnwritable, ReportsTheFullPathAndLeavesEverythingAsItWas)
     }
     const std::set<std::string> entriesBefore = entriesOf(dir.path());
 
-    IniFile ini(target);
+    IniFile ini(target, systemFiles());
     try {
         ini.writeString("Settings", "HH", "1");
         FAIL() << "the write did not fail";
@@ -325,16 +253,16 @@ TEST_F(IniFileTest, FolderNamedBeyondAsciiIsReadWrittenAndNamed)
     const fs::path folder = dir.path() / fs::path(u8"Strumenti à Niccolò");
     fs::create_directory(folder);
     const fs::path file = folder / "nocturo.INI";
-    IniFile(file).writeString("Settings", "HH", "7");
+    IniFile(file, systemFiles()).writeString("Settings", "HH", "7");
     EXPECT_EQ(readBytes(file),
               std::string("[Settings]") + kNewFileLineEnd + "HH=7" + kNewFileLineEnd);
-    EXPECT_EQ(IniFile(file).readString("Settings", "HH", "0"), "7");
+    EXPECT_EQ(IniFile(file, systemFiles()).readString("Settings", "HH", "0"), "7");
 
     const fs::path blocked = folder / u8"già.INI";
     fs::create_directory(blocked);
     const std::u8string utf8 = blocked.u8string();
     try {
-        IniFile(blocked).writeString("Settings", "HH", "1");
+        IniFile(blocked, systemFiles()).writeString("Settings", "HH", "1");
         FAIL() << "the write did not fail";
     } catch (const nocturo::EIniFileException& error) {
         EXPECT_EQ(error.message(), "Unable to write to " + std::string(utf8.begin(), utf8.end()));
@@ -508,7 +436,7 @@ enum class SaveResult { Saved, Refused, OtherError };
 SaveResult saveOneKey(const fs::path& settingsPath)
 {
     try {
-        IniFile(settingsPath).writeString("Settings", "HH", "7");
+        IniFile(settingsPath, systemFiles()).writeString("Settings", "HH", "7");
         return SaveResult::Saved;
     } catch (const nocturo::EIniFileException& error) {
         return error.message() == "Unable to write to " + settingsPath.string()

@@ -3,6 +3,7 @@
 // icon and the error box, and its settings file in a fresh temporary directory.
 
 #include "application.h"
+#include "platform.h"
 #include "unit1.h"
 
 #include <QTemporaryDir>
@@ -80,6 +81,7 @@ struct FormFixture {
             return icon;
         };
         result.settingsPath = settingsPath().toStdString();
+        result.files = &nocturo::platform::fileSystem();
         return result;
     }
 

@@ -171,6 +171,7 @@ protected:
         services.form.clock = clock_.get();
         services.form.requestShutdown = [](int) { ADD_FAILURE() << "power request"; };
         services.form.settingsPath = folder_ / L"nocturo.INI";
+        services.form.files = &nocturo::platform::fileSystem();
         services.shellNotifyIcon = &recordingShell;
         services.errorBox = [](HWND owner, const std::wstring& text) {
             errorBoxes.push_back({owner, text});

@@ -1,15 +1,11 @@
-#include "file_path.h"
+#include "windows/utf16.h"
 
-#ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-#endif
 
-namespace nocturo {
-
-#ifdef _WIN32
+namespace nocturo::platform {
 
 std::wstring widen(std::string_view utf8)
 {
@@ -34,18 +30,4 @@ std::string narrow(std::wstring_view wide)
     return utf8;
 }
 
-std::string displayPath(const FilePath& path)
-{
-    return narrow(path);
-}
-
-#else
-
-std::string displayPath(const FilePath& path)
-{
-    return path;
-}
-
-#endif
-
-} // namespace nocturo
+} // namespace nocturo::platform
