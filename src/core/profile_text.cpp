@@ -21,7 +21,7 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 
-enum class Encoding { Bytes, Utf8, Utf16Le, Utf16Be };
+enum class Encoding { Bytes, Utf8WithMark, Utf16Le, Utf16Be };
 
 struct DecodedText {
     Encoding encoding = Encoding::Bytes;
@@ -89,13 +89,11 @@ std::pair<char32_t, std::size_t> nextCode(std::string_view text)
 {
     const auto lead = static_cast<unsigned char>(text[0]);
     const std::size_t length = lead < 0x80                    ? 1
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                               : lead >= 0xE0                 ? 3
                                : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
                                                               : 0;
-    if (length == 1)
-        return {lead, 1};
-    if (length == 0 || text.size() < length)
+    if (length <= 1 || text.size() < length)
         return {lead, 1};
     char32_t code = lead & (0xFF >> (length + 1));
     for (std::size_t i = 1; i < length; ++i) {
@@ -136,7 +134,7 @@ std::string utf8ToUtf16(std::string_view text, bool bigEndian)
 DecodedText decode(std::string_view content)
 {
     if (content.starts_with(kUtf8Mark))
-        return {Encoding::Utf8, std::string(content.substr(kUtf8Mark.size()))};
+        return {Encoding::Utf8WithMark, std::string(content.substr(kUtf8Mark.size()))};
     if (content.starts_with(kUtf16LeMark))
         return {Encoding::Utf16Le, utf16ToUtf8(content.substr(kUtf16LeMark.size()), false)};
     if (content.starts_with(kUtf16BeMark))
@@ -147,7 +145,7 @@ DecodedText decode(std::string_view content)
 std::string encode(std::string_view text, Encoding encoding)
 {
     switch (encoding) {
-    case Encoding::Utf8:
+    case Encoding::Utf8WithMark:
         return std::string(kUtf8Mark).append(text);
     case Encoding::Utf16Le:
         return std::string(kUtf16LeMark).append(utf8ToUtf16(text, false));
