@@ -326,10 +326,18 @@ std::string withProfileValue(std::string_view content, std::string_view section,
     std::string result;
     result.reserve(decoded.text.size() + keyLine.size() + section.size() + 8);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        result.append(i == replaced ? std::string_view(keyLine) : lines[i].text);
+        std::string_view end = lines[i].end;
+        if (i == replaced) {
+            result.append(keyLine);
+            // The line written ends as the file's lines do, a stray lone CR at its end too.
+            if (!end.empty())
+                end = lineEnd;
+        } else {
+            result.append(lines[i].text);
+        }
         // Only the last line can lack a line end; it needs one when a line is added after it.
         const bool lineAddedAfter = i == insertAfter || !place.sectionHeader;
-        result.append(lines[i].end.empty() && lineAddedAfter ? lineEnd : lines[i].end);
+        result.append(end.empty() && lineAddedAfter ? lineEnd : end);
         if (i == insertAfter)
             result.append(keyLine).append(lineEnd);
     }

@@ -21,8 +21,8 @@ profileValue(std::string_view content, std::string_view section, std::string_vie
 
 // `content` with `key` set to `value` in `section`: only that key's line rewritten (or
 // added after the section's last key, or the section added at the end), every other
-// character kept, new lines ending as the file's first line does, in the file's own
-// encoding. A file with no line end yet ends its lines with `newFileLineEnd`.
+// character kept, in the file's own encoding. The lines written end as the file's
+// first line does; a file with no line end yet ends them with `newFileLineEnd`.
 [[nodiscard]] std::string withProfileValue(std::string_view content, std::string_view section,
                                            std::string_view key, std::string_view value,
                                            std::string_view newFileLineEnd);

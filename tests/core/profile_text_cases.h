@@ -144,8 +144,13 @@ inline const std::vector<WriteCase> kWriteCases = {
               std::string("[Settings]") + kNewFileLineEnd + "mm=1" + kNewFileLineEnd},
     // New lines end as the file's own lines do, a lone CR too.
     WriteCase{"AddKeepsLoneCr", "[Settings]\rHH=5\r", "mm", "1", "[Settings]\rHH=5\rmm=1\r"},
+    // The line written ends as the file's lines do, a stray CR at its end too.
     WriteCase{"UpdateBeforeLoneCrInsideCrLf", "[Settings]\r\nHH=5\rmm=7\r\n", "HH", "6",
-              "[Settings]\r\nHH=6\rmm=7\r\n"},
+              "[Settings]\r\nHH=6\r\nmm=7\r\n"},
+    WriteCase{"UpdateLastLineEndingInLoneCr", "[Settings]\r\nHH=5\r", "HH", "6",
+              "[Settings]\r\nHH=6\r\n"},
+    WriteCase{"UpdateInLfFileKeepsLf", "[Settings]\nHH=5\r\nmm=7\n", "HH", "6",
+              "[Settings]\nHH=6\nmm=7\n"},
     WriteCase{"AddAfterLastLineEndingInLoneCr", "[Settings]\r\nHH=5\r", "mm", "1",
               "[Settings]\r\nHH=5\rmm=1\r\n"},
     WriteCase{"AppendSectionAfterLoneCrFile", "[Other]\rx=1", "mm", "1",
