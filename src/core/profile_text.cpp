@@ -329,8 +329,8 @@ std::string withProfileValue(std::string_view content, std::string_view section,
         std::string_view end = lines[i].end;
         if (i == replaced) {
             result.append(keyLine);
-            // The line written ends as the file's lines do, a stray lone CR at its end too.
-            if (!end.empty())
+            // A stray lone CR at the end of the line written becomes the file's line end.
+            if (end == "\r")
                 end = lineEnd;
         } else {
             result.append(lines[i].text);

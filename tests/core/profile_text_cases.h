@@ -144,13 +144,18 @@ inline const std::vector<WriteCase> kWriteCases = {
               std::string("[Settings]") + kNewFileLineEnd + "mm=1" + kNewFileLineEnd},
     // New lines end as the file's own lines do, a lone CR too.
     WriteCase{"AddKeepsLoneCr", "[Settings]\rHH=5\r", "mm", "1", "[Settings]\rHH=5\rmm=1\r"},
-    // The line written ends as the file's lines do, a stray CR at its end too.
+    // A stray CR at the end of the line written becomes the file's line end; the
+    // line's own LF or CRLF stays.
     WriteCase{"UpdateBeforeLoneCrInsideCrLf", "[Settings]\r\nHH=5\rmm=7\r\n", "HH", "6",
               "[Settings]\r\nHH=6\r\nmm=7\r\n"},
     WriteCase{"UpdateLastLineEndingInLoneCr", "[Settings]\r\nHH=5\r", "HH", "6",
               "[Settings]\r\nHH=6\r\n"},
-    WriteCase{"UpdateInLfFileKeepsLf", "[Settings]\nHH=5\r\nmm=7\n", "HH", "6",
-              "[Settings]\nHH=6\nmm=7\n"},
+    WriteCase{"UpdateKeepsTheLinesOwnEnd", "[Settings]\nHH=5\r\nmm=7\n", "HH", "6",
+              "[Settings]\nHH=6\r\nmm=7\n"},
+    // Added after a key in a file of lone CRs, a line's CR and an empty line's LF
+    // become one CRLF: the empty line goes, every key reads as before.
+    WriteCase{"AddBeforeEmptyLfLineInLoneCrFile", "x=1\r[Settings]\rHH=5\n\n", "mm", "1",
+              "x=1\r[Settings]\rHH=5\nmm=1\r\n"},
     WriteCase{"AddAfterLastLineEndingInLoneCr", "[Settings]\r\nHH=5\r", "mm", "1",
               "[Settings]\r\nHH=5\rmm=1\r\n"},
     WriteCase{"AppendSectionAfterLoneCrFile", "[Other]\rx=1", "mm", "1",
