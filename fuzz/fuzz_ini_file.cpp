@@ -1,6 +1,10 @@
 // Any bytes as a settings file: reading must not fail, and writing one key must
-// leave every other key reading as before, read back itself, and be stable when
-// repeated.
+// leave every other key reading as before, read back itself, keep the file's mark
+// (UTF-8, UTF-16 little- or big-endian) and be stable when repeated.
+//
+// An input that starts with byte 1 or 2 is the rest of it as UTF-16 text, little- or
+// big-endian with its mark, each byte one code unit: the dictionary's words and the
+// corpus's files then make UTF-16 files as easily as 8-bit ones.
 
 #include "ini_file.h"
 #include "platform.h"
@@ -88,6 +92,29 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
                       [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// The settings file's bytes for the input.
+std::string fileFor(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (input.empty() || (input[0] != 1 && input[0] != 2))
+        return std::string(input);
+    const bool bigEndian = input[0] == 2;
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : input.substr(1)) {
+        bytes.push_back(bigEndian ? '\0' : c);
+        bytes.push_back(bigEndian ? c : '\0');
+    }
+    return bytes;
+}
+
+std::string_view markOf(std::string_view bytes)
+{
+    for (const std::string_view mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"})
+        if (bytes.starts_with(mark))
+            return mark;
+    return {};
+}
+
 std::string fileBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -99,13 +126,14 @@ std::string fileBytes(const fs::path& path)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const fs::path path = workDirectory() / "nocturo.INI";
+    const std::string file = fileFor(data, size);
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.write(file.data(), static_cast<std::streamsize>(file.size()));
     }
     nocturo::IniFile ini(path, nocturo::platform::fileSystem());
     const auto before = readAll(ini);
-    check(fileBytes(path).size() == size); // reading changed nothing
+    check(fileBytes(path) == file); // reading changed nothing
 
     // The key and the value written follow from the input, the value as the save writes it.
     std::int32_t number = 0;
@@ -122,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string once = fileBytes(path);
+    check(markOf(once) == markOf(file));
     ini.writeString(kKeys[written].section, kKeys[written].name, value);
     check(fileBytes(path) == once);
     return 0;

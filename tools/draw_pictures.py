@@ -8,8 +8,10 @@ style, and written in the format the program loads:
   res/start.bmp     Start button glyph, 44 x 22, 24 bpp: enabled and disabled image
   res/save.bmp      Save button glyph, 40 x 20, 24 bpp: enabled and disabled image
   res/clock.png     tray picture, 16 x 16 RGBA, the 16 standard colours only
-  res/clock.ico     the same tray picture as a 16-colour icon, for nocturo.exe
-  res/nocturo.ico   MAINICON, 32 x 32, 16 colours (4 bpp) with a 1-bit mask
+  res/clock-N.png   the same clock drawn for N x N, N = 22, 24, 32, 48
+  res/clock.ico     the tray picture in all five sizes as a 16-colour icon, for nocturo.exe
+  res/nocturo.ico   MAINICON, 32 x 32, 48 x 48 and 64 x 64, 16 colours (4 bpp) with a
+                    1-bit mask
   res/nocturo.png   the same icon as RGBA, for the desktop entry and the window
   res/nocturo-64.png, res/nocturo-128.png
                     the same icon with each pixel drawn 2 x 2 and 4 x 4, for the
@@ -130,17 +132,18 @@ def near_segment(x, y, x0, y0, x1, y1, half_width):
 
 # --- The pictures --------------------------------------------------------------
 
-def draw_power_button(size, background, red, edge, white, margin, radius, symbol):
+def draw_power_button(size, background, red, edge, white, margin, radius, symbol, rim=1):
     """The program's mark: a white power symbol on a red square with rounded
-    corners. symbol = (cx, cy, ring radius, stroke, gap, bar_top, bar_half)."""
+    corners and a rim of the edge colour, rim pixels wide.
+    symbol = (cx, cy, ring radius, stroke, gap, bar_top, bar_half)."""
     picture = Picture(size, size, background)
-    inner = radius - 1
+    inner = radius - rim
     for y in range(size):
         for x in range(size):
             if not in_rounded_square(x, y, margin, margin, size - margin, size - margin, radius):
                 continue
-            inside = in_rounded_square(x, y, margin + 1, margin + 1,
-                                       size - margin - 1, size - margin - 1, inner)
+            inside = in_rounded_square(x, y, margin + rim, margin + rim,
+                                       size - margin - rim, size - margin - rim, inner)
             colour = red if inside else edge
             if in_power_symbol(x, y, *symbol):
                 colour = white
@@ -207,19 +210,66 @@ def draw_save_glyph():
     return side_by_side(enabled, disabled)
 
 
-def draw_clock():
-    """The tray's clock, 16 x 16, in the 16 standard colours."""
-    picture = Picture(16, 16, SILVER)
+def draw_clock(size=16):
+    """The tray's clock in the 16 standard colours, drawn for a square of size
+    pixels. Every length is the 16-pixel picture's, scaled: at 16 the picture is
+    the original one, pixel for pixel, and larger sizes are the same clock drawn
+    anew (never a scaled-up bitmap)."""
+    scale = size / 16
+
+    def scaled(length, least=1):
+        return max(least, round(length * scale))
+
+    def odd_width(length):
+        # Hands and marks have an odd width, so that they sit on the centre pixel.
+        return 2 * int(length * scale / 2) + 1
+
+    picture = Picture(size, size, SILVER)
     # A bevelled square: silver upper and left edges, grey lower and right edges.
+    bevel = scaled(1)
+    picture.fill_rect(0, size - bevel, size - 1, size - 1, GRAY)
+    picture.fill_rect(size - bevel, 0, size - 1, size - 1, GRAY)
+    # The face: a red square in a black outline, centred on the centre pixel.
+    centre = size // 2
+    margin = scaled(2)
+    outline = scaled(1)
+    picture.fill_rect(margin, margin, size - margin, size - margin, BLACK)
+    picture.fill_rect(margin + outline, margin + outline, size - margin - outline,
+                      size - margin - outline, RED)
+    # Hands, each with a black shadow down and to the right:
+    # the minute hand towards 12, the hour hand towards 3.
+    half = odd_width(1) // 2
+    minute = [(centre + w, centre - d) for d in range(0, scaled(3) + 1)
+              for w in range(-half, half + 1)]
+    hour = [(centre + d, centre + w) for d in range(0, scaled(2) + 1)
+            for w in range(-half, half + 1)]
+    shadow = scaled(1)
+    for x, y in minute + hour:
+        for k in range(1, shadow + 1):
+            if picture.get(x + k, y + k) == RED:
+                picture.set(x + k, y + k, BLACK)
+    for x, y in minute + hour:
+        picture.set(x, y, YELLOW)
+    # Hour marks at 12, 3, 6 and 9 o'clock, reaching over the outline.
+    for d in range(scaled(5), scaled(7) + 1):
+        for w in range(-half, half + 1):
+            picture.set(centre + w, centre - d, YELLOW)
+            picture.set(centre + w, centre + d, YELLOW)
+            picture.set(centre - d, centre + w, YELLOW)
+            picture.set(centre + d, centre + w, YELLOW)
+    return picture
+
+
+def draw_clock_16_original():
+    """The 16 x 16 clock as it was first drawn, kept to check that draw_clock(16)
+    leaves the tray's small picture exactly as it is."""
+    picture = Picture(16, 16, SILVER)
     for i in range(16):
         picture.set(i, 15, GRAY)
         picture.set(15, i, GRAY)
-    # The face: a red square in a black outline, centred on pixel (8, 8).
     picture.fill_rect(2, 2, 14, 14, BLACK)
     picture.fill_rect(3, 3, 13, 13, RED)
     centre = 8
-    # Hands, each with a black shadow one pixel down and to the right:
-    # the minute hand towards 12, the hour hand towards 3.
     minute = [(centre, centre - d) for d in range(0, 4)]
     hour = [(centre + d, centre) for d in range(0, 3)]
     for x, y in minute + hour:
@@ -227,7 +277,6 @@ def draw_clock():
             picture.set(x + 1, y + 1, BLACK)
     for x, y in minute + hour:
         picture.set(x, y, YELLOW)
-    # Hour marks at 12, 3, 6 and 9 o'clock, reaching over the outline.
     for k in range(1, 4):
         picture.set(centre, k, YELLOW)
         picture.set(centre, 16 - k, YELLOW)
@@ -236,12 +285,16 @@ def draw_clock():
     return picture
 
 
-def draw_icon():
-    """MAINICON, 32 x 32, in the 16 standard colours, transparent outside the
-    rounded square."""
-    return draw_power_button(32, TRANSPARENT, RED, MAROON, WHITE,
-                             margin=1, radius=6.5,
-                             symbol=(16.0, 17.0, 8.5, 3.0, 3.6, 5.0, 2.0))
+def draw_icon(size=32):
+    """MAINICON in the 16 standard colours, transparent outside the rounded square:
+    the 32 x 32 picture, and the same mark drawn anew, its lengths scaled, for the
+    larger sizes of a high-DPI screen."""
+    scale = size / 32
+    return draw_power_button(size, TRANSPARENT, RED, MAROON, WHITE,
+                             margin=max(1, round(scale)), radius=6.5 * scale,
+                             symbol=(size / 2, 17.0 * scale, 8.5 * scale, 3.0 * scale,
+                                     3.6 * scale, 5.0 * scale, 2.0 * scale),
+                             rim=max(1, round(scale)))
 
 
 def enlarged(picture, factor):
@@ -294,10 +347,24 @@ def png_rgba(picture):
             + chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
 
 
-def ico_16_colours(picture):
-    """A classic one-image icon file: ICONDIR, one ICONDIRENTRY, then a
-    BITMAPINFOHEADER of double height, the 16-colour palette, the 4 bpp colour
-    bits and the 1 bpp AND mask (1 = transparent), both bottom-up."""
+def ico_16_colours(*pictures):
+    """A classic icon file holding each picture in the order given: ICONDIR, one
+    ICONDIRENTRY per picture, then each image: a BITMAPINFOHEADER of double
+    height, the 16-colour palette, the 4 bpp colour bits and the 1 bpp AND mask
+    (1 = transparent), both bottom-up."""
+    images = [ico_image_16_colours(picture) for picture in pictures]
+    directory = struct.pack('<HHH', 0, 1, len(images))
+    offset = len(directory) + 16 * len(images)
+    entries = b''
+    for picture, image in zip(pictures, images):
+        # A width or height of 256 is written as 0.
+        entries += struct.pack('<BBBBHHII', picture.width % 256, picture.height % 256, 16, 0,
+                               1, 4, len(image), offset)
+        offset += len(image)
+    return directory + entries + b''.join(images)
+
+
+def ico_image_16_colours(picture):
     width, height = picture.width, picture.height
     xor_row = ((width * 4 + 31) // 32) * 4
     and_row = ((width + 31) // 32) * 4
@@ -328,10 +395,7 @@ def ico_16_colours(picture):
     palette = b''.join(bytes((b, g, r, 0)) for r, g, b in PALETTE16)
     info = struct.pack('<IiiHHIIiiII', 40, width, height * 2, 1, 4, 0,
                        len(xor_bits) + len(and_bits), 0, 0, 16, 0)
-    image = info + palette + bytes(xor_bits) + bytes(and_bits)
-    directory = struct.pack('<HHH', 0, 1, 1)
-    entry = struct.pack('<BBBBHHII', width, height, 16, 0, 1, 4, len(image), 6 + 16)
-    return directory + entry + image
+    return info + palette + bytes(xor_bits) + bytes(and_bits)
 
 
 def check_16_colours(picture, name):
@@ -339,6 +403,17 @@ def check_16_colours(picture, name):
         for colour in row:
             if colour is not TRANSPARENT and colour not in PALETTE16:
                 raise SystemExit(f'{name}: {colour} is not one of the 16 standard colours')
+
+
+# The tray's clock: 16 x 16 as the notification area has it at 96 DPI, and the same
+# clock drawn for the larger trays (Plasma's 22, GNOME's 24) and high-DPI screens.
+CLOCK_SIZES = (16, 22, 24, 32, 48)
+# The program's icon: 32 x 32, and larger for high-DPI screens (150 %, 200 %).
+ICON_SIZES = (32, 48, 64)
+
+
+def clock_png_name(size):
+    return 'clock.png' if size == 16 else f'clock-{size}.png'
 
 
 def main():
@@ -350,20 +425,23 @@ def main():
     assert start.get(0, start.height - 1) == START_BACKGROUND
     save = draw_save_glyph()
     assert save.get(0, save.height - 1) == SAVE_BACKGROUND
-    clock = draw_clock()
-    check_16_colours(clock, 'clock')
-    icon = draw_icon()
-    check_16_colours(icon, 'icon')
+    clocks = [draw_clock(size) for size in CLOCK_SIZES]
+    assert clocks[0].pixels == draw_clock_16_original().pixels, 'the 16 x 16 clock changed'
+    for clock in clocks:
+        check_16_colours(clock, f'clock {clock.width}')
+    icons = [draw_icon(size) for size in ICON_SIZES]
+    for icon in icons:
+        check_16_colours(icon, f'icon {icon.width}')
 
     files = {
         'start.bmp': bmp24(start),
         'save.bmp': bmp24(save),
-        'clock.png': png_rgba(clock),
-        'clock.ico': ico_16_colours(clock),
-        'nocturo.ico': ico_16_colours(icon),
-        'nocturo.png': png_rgba(icon),
-        'nocturo-64.png': png_rgba(enlarged(icon, 2)),
-        'nocturo-128.png': png_rgba(enlarged(icon, 4)),
+        **{clock_png_name(clock.width): png_rgba(clock) for clock in clocks},
+        'clock.ico': ico_16_colours(*clocks),
+        'nocturo.ico': ico_16_colours(*icons),
+        'nocturo.png': png_rgba(icons[0]),
+        'nocturo-64.png': png_rgba(enlarged(icons[0], 2)),
+        'nocturo-128.png': png_rgba(enlarged(icons[0], 4)),
     }
     for name, data in files.items():
         with open(os.path.join(out, name), 'wb') as f:

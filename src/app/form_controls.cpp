@@ -46,6 +46,13 @@ void TUpDown::step(int delta)
     setPosition(next);
 }
 
+void TUpDown::setAccessibleFieldName(const QString& field)
+{
+    setAccessibleName(field);
+    up_->setAccessibleName(field + QStringLiteral(": aumenta"));
+    down_->setAccessibleName(field + QStringLiteral(": diminuisci"));
+}
+
 bool TUpDown::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == associate_ && event->type() == QEvent::KeyPress) {

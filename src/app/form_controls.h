@@ -31,6 +31,10 @@ public:
     // A user's step of +1 or -1.
     void step(int delta);
 
+    // The names a screen reader says: the field's for the control, "<field>: aumenta"
+    // and "<field>: diminuisci" for its arrows.
+    void setAccessibleFieldName(const QString& field);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -7,5 +7,8 @@
 // Every pixel of the bottom-left pixel's colour is transparent.
 QIcon glyphIcon(const QString& resource, int imageCount);
 
-QIcon clockPicture();   // the notification-area icon, 16 x 16
+// The notification-area icon: the clock drawn for 16, 22, 24, 32 and 48 pixels. Every
+// size is offered to the tray host, and a size is read from the resources only when
+// it is first asked for, not when the icon is made.
+QIcon clockPicture();
 QIcon programPicture(); // the program's icon, 32 x 32

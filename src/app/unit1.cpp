@@ -184,7 +184,7 @@ void TForm1::composeControls()
         edit->setAccessibleName(field.label->text());
         auto* upDown = new TUpDown(edit, -1, field.max, this);
         upDown->setGeometry(field.left + 25, 64, 16, 24);
-        upDown->setAccessibleName(field.label->text());
+        upDown->setAccessibleFieldName(field.label->text());
         *field.edit = edit;
         *field.upDown = upDown;
     }

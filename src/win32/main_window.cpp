@@ -67,6 +67,8 @@ struct FontUse {
     int role;
 };
 
+const wchar_t kStartHint[] = L"Start!";
+const wchar_t kSaveHint[] = L"Salva le impostazioni";
 const wchar_t kCheckBoxCaption[] = L"Avvia il COUNTDOWN all'apertura del programma";
 const wchar_t kCheckBoxHint[] = L"Avvia il COUNTDOWN 5 secondi dopo l'apertura del programma";
 
@@ -157,7 +159,7 @@ MainWindow::MainWindow(HINSTANCE instance, HWND application, const Win32Services
     // The controls were made in their places: only their fonts are left to set.
     applyFonts(false);
     PostMessageW(window_, kAddTooltipsMessage, 0, 0);
-    clockIcon_ = loadSmallIcon(instance_, L"CLOCKICON");
+    clockIcon_ = loadNotificationIcon(instance_, L"CLOCKICON");
     trayIcon_->setIcon(clockIcon_);
     built_ = true;
 }
@@ -246,7 +248,9 @@ void MainWindow::createControls()
     saveGlyph_.bitmap =
         loadGlyph(instance_, L"SAVEGLYPH", &saveGlyph_.image, &saveGlyph_.transparent);
 
-    addControl(kBitBtn1, WC_BUTTONW, L"", BS_OWNERDRAW | WS_TABSTOP | WS_GROUP);
+    // The glyph buttons draw only their glyphs: their window texts, the hints, are their
+    // names for screen readers.
+    addControl(kBitBtn1, WC_BUTTONW, kStartHint, BS_OWNERDRAW | WS_TABSTOP | WS_GROUP);
     addControl(kRadioButton1, WC_BUTTONW, L"alle:", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP);
     addControl(kRadioButton2, WC_BUTTONW, L"tra:", BS_AUTORADIOBUTTON);
     addControl(kCheckBox1, WC_BUTTONW, kCheckBoxCaption, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP);
@@ -257,9 +261,16 @@ void MainWindow::createControls()
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 
     const struct {
+        int label;
+        const wchar_t* caption;
         int edit, upDown, max;
-    } fields[] = {{kEdit1, kUpDown1, 24}, {kEdit2, kUpDown2, 60}, {kEdit3, kUpDown3, 60}};
+    } fields[] = {{kLabel2, L"Ore", kEdit1, kUpDown1, 24},
+                  {kLabel3, L"Minuti", kEdit2, kUpDown2, 60},
+                  {kLabel4, L"Secondi", kEdit3, kUpDown3, 60}};
     for (const auto& field : fields) {
+        // Each label just before its field: there the system's accessibility proxy finds
+        // the field's name.
+        addControl(field.label, WC_STATICW, field.caption, SS_LEFT | SS_NOPREFIX);
         HWND edit = addControl(field.edit, WC_EDITW, L"0", ES_READONLY | ES_AUTOHSCROLL | WS_GROUP);
         HWND upDown = addControl(field.upDown, UPDOWN_CLASSW, nullptr,
                                  UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_ALIGNRIGHT);
@@ -271,11 +282,8 @@ void MainWindow::createControls()
         SendMessageW(upDown, UDM_SETPOS32, 0, 0);
     }
 
-    HWND save = addControl(kSpeedButton1, WC_BUTTONW, L"", BS_OWNERDRAW);
+    HWND save = addControl(kSpeedButton1, WC_BUTTONW, kSaveHint, BS_OWNERDRAW);
     SetWindowSubclass(save, &noFocusButtonProcedure, 0, 0);
-    addControl(kLabel2, WC_STATICW, L"Ore", SS_LEFT | SS_NOPREFIX);
-    addControl(kLabel3, WC_STATICW, L"Minuti", SS_LEFT | SS_NOPREFIX);
-    addControl(kLabel4, WC_STATICW, L"Secondi", SS_LEFT | SS_NOPREFIX);
 
     // Unthemed, so that their navy text shows under visual styles too.
     for (int id : {kRadioButton1, kRadioButton2, kCheckBox1})
@@ -292,9 +300,7 @@ void MainWindow::addTooltips()
     const struct {
         int id;
         const wchar_t* hint;
-    } hints[] = {{kSpeedButton1, L"Salva le impostazioni"},
-                 {kBitBtn1, L"Start!"},
-                 {kCheckBox1, kCheckBoxHint}};
+    } hints[] = {{kSpeedButton1, kSaveHint}, {kBitBtn1, kStartHint}, {kCheckBox1, kCheckBoxHint}};
     for (const auto& hint : hints) {
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof tool;

@@ -1,5 +1,7 @@
 #include "window_class.h"
 
+#include <commctrl.h>
+
 namespace nocturo::win32 {
 
 void registerClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, HICON icon,
@@ -24,6 +26,14 @@ HICON loadSmallIcon(HINSTANCE instance, const wchar_t* name)
 {
     return static_cast<HICON>(LoadImageW(instance, name, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                          GetSystemMetrics(SM_CYSMICON), 0));
+}
+
+HICON loadNotificationIcon(HINSTANCE instance, const wchar_t* name)
+{
+    HICON icon = nullptr;
+    if (FAILED(LoadIconMetric(instance, name, LIM_SMALL, &icon)))
+        return loadSmallIcon(instance, name);
+    return icon;
 }
 
 } // namespace nocturo::win32

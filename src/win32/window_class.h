@@ -31,4 +31,10 @@ inline void detachWindowObject(HWND window)
 // The program's icon at the small-icon size (title bars, the tray at first).
 HICON loadSmallIcon(HINSTANCE instance, const wchar_t* name);
 
+// A notification-area icon at the size the shell shows it, the small-icon size at the
+// screen's DPI (16 pixels at 96 DPI, 24 at 144): from a resource that holds several
+// sizes, the image drawn for it, or else a larger one scaled down, never a smaller one
+// blown up.
+HICON loadNotificationIcon(HINSTANCE instance, const wchar_t* name);
+
 } // namespace nocturo::win32

@@ -58,4 +58,14 @@ TEST(ProfileText, NewLinesEndAsTheTextsFirstLineEndOrAsGiven)
     EXPECT_EQ(withProfileValue("a=1\nb=2\r\n", "S", "k", "1", "\r\n"), "a=1\nb=2\r\n[S]\nk=1\n");
 }
 
+// Values are UTF-8; into a UTF-16 file they go as the characters they are.
+TEST(ProfileText, Utf8ValueIntoUtf16FileIsWrittenAsItsCharacters)
+{
+    using nocturo::testing::utf16;
+    const std::string value = "caff\xC3\xA8 \xF0\x9F\x98\x80";
+    const std::string after = withProfileValue(utf16(u"[S]\r\n"), "S", "k", value, "\r\n");
+    EXPECT_EQ(after, utf16(u"[S]\r\nk=caff\u00E8 \U0001F600\r\n"));
+    EXPECT_EQ(profileValue(after, "S", "k"), value);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 # a fresh file gets exactly the section and the six keys in CRLF lines; a save over an
 # existing file keeps its other lines and the next start reads the values back; a
 # settings file that is a symbolic link stays one, and the file it names is saved; a
+# UTF-16 file as Notepad saves it ("Unicode") loads and stays UTF-16 with its mark; a
 # file that cannot be written brings "Unable to write to <full path>." and the program
 # goes on.
 set -euo pipefail
@@ -88,6 +89,25 @@ cmp -s "$kept/settings.INI" <(printf '%s' "$expected") ||
     e2e_fail "the linked file holds: $(wine_ini_bytes "$kept/settings.INI")"
 leftovers=$(find "$home" "$kept" -name '*.tmp')
 [[ -z $leftovers ]] || e2e_fail "temporary files left: $leftovers"
+wine_close_program
+
+# utf16le TEXT: TEXT as Notepad's "Unicode": the little-endian mark, then UTF-16LE.
+utf16le() {
+    printf '\xff\xfe'
+    printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE
+}
+
+e2e_check "a UTF-16 file (Notepad's 'Unicode') loads; a save keeps it UTF-16 with its mark and its other lines"
+wine_install_program "$WINE_NOCTURO_RECORDING"
+utf16le $'; caffè\r\n[Settings]\r\nHH=5\r\nmm=6\r\n' >"$WINE_PROGRAM_INI"
+wine_launch_program
+wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
+wine_expect_table "$(wine_probe dump)" "id=$WINE_ID_HOURS_EDIT;text=\"5\"" \
+    "id=$WINE_ID_MINUTES_EDIT;text=\"6\""
+press_keys "$WINE_ID_HOURS_EDIT" 6 Up
+wine_probe click "$WINE_ID_SAVE" >/dev/null
+cmp -s "$WINE_PROGRAM_INI" <(utf16le $'; caffè\r\n[Settings]\r\nHH=6\r\nmm=6\r\nCountdown=0\r\nAutoCountdown=0\r\nss=0\r\nmode=0\r\n') ||
+    e2e_fail "the saved file holds: $(wine_ini_bytes "$WINE_PROGRAM_INI")"
 wine_close_program
 
 e2e_check "a file that cannot be written: 'Unable to write to <full path>.', the program goes on"

@@ -56,9 +56,11 @@ IFS=, read -r left top width height <<<"$(wine_field "$main" rect)"
 ((left == (E2E_SCREEN_WIDTH - width) / 2 && top == (E2E_SCREEN_HEIGHT - height) / 2)) ||
     e2e_fail "window at $left,$top size ${width}x$height is not centred on ${E2E_SCREEN_WIDTH}x$E2E_SCREEN_HEIGHT"
 
+# The glyph buttons' texts are their hints, the names a screen reader says; they draw
+# only their glyphs.
 e2e_check "the controls: class, place and size, texts, initial state"
 wine_expect_table "$dump" \
-    "id=101;class=Button;text=\"\";enabled=1;visible=1;tabstop=1" \
+    "id=101;class=Button;text=\"Start!\";enabled=1;visible=1;tabstop=1" \
     "id=102;class=Edit;text=\"0\";readonly=1;tabstop=0;enabled=1" \
     "id=103;class=Edit;text=\"0\";readonly=1;tabstop=0;enabled=1" \
     "id=104;class=Edit;text=\"0\";readonly=1;tabstop=0;enabled=1" \
@@ -68,7 +70,7 @@ wine_expect_table "$dump" \
     "id=108;class=Button;kind=autoradio;text=\"alle:\";check=1;enabled=1" \
     "id=109;class=Button;kind=autoradio;text=\"tra:\";check=0;enabled=1" \
     "id=110;class=Button;kind=autocheckbox;text=\"Avvia il COUNTDOWN all'apertura del programma\";check=0;tabstop=1" \
-    "id=111;class=Button;text=\"\";tabstop=0;enabled=1" \
+    "id=111;class=Button;text=\"Salva le impostazioni\";tabstop=0;enabled=1" \
     "id=112;class=ComboBox;kind=dropdownlist;items=\"Spegni il PC|Riavvia il PC\";sel=0;tabstop=1" \
     "id=113;class=Static;text=\"Ore\"" \
     "id=114;class=Static;text=\"Minuti\"" \

@@ -656,6 +656,16 @@ e2e_sni_call() {
         --method "org.kde.StatusNotifierItem.$method" -- "$@" >/dev/null
 }
 
+# e2e_sni_icon_sizes SERVICE: the sizes of the pictures the item offers its host
+# (IconPixmap), "WIDTHxHEIGHT:BYTES" each, one a line, in the item's order.
+e2e_sni_icon_sizes() {
+    gdbus call --session --dest "$1" --object-path /StatusNotifierItem \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem IconPixmap |
+        grep -oE '\([0-9]+, [0-9]+, \[(byte )?[^]]*\]' |
+        awk '{ width = $1; height = $2; gsub(/[(,]/, "", width); gsub(/,/, "", height)
+               printf "%dx%d:%d\n", width, height, gsub(/0x/, "") }'
+}
+
 # e2e_sni_menu SERVICE: the item's exported menu, one "ID LABEL" line per entry, in
 # order (read with com.canonical.dbusmenu GetLayout at the item's Menu path).
 e2e_sni_menu() {

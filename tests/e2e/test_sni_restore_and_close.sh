@@ -22,6 +22,11 @@ e2e_check "the icon is registered with the host's watcher"
 item=$(e2e_wait_sni_item "$pid")
 e2e_log "item: $item/StatusNotifierItem"
 
+e2e_check "the item offers the clock in each size drawn for it, 16 to 48 pixels, for the host to pick"
+sizes=$(e2e_sni_icon_sizes "$item" | tr '\n' ' ')
+[[ $sizes == "16x16:1024 22x22:1936 24x24:2304 32x32:4096 48x48:9216 " ]] ||
+    e2e_fail "the item offers the pictures '$sizes'"
+
 e2e_check "the exported menu holds Apri and Chiudi, in this order, with their access letters"
 menu=$(e2e_expect_sni_menu "$item")
 e2e_log "menu: $(tr '\n' ';' <<<"$menu")"

@@ -34,6 +34,7 @@ public:
     void add(const QIcon& picture, QMenu* givenMenu) override
     {
         added = available_ && !picture.isNull();
+        shown = picture;
         menu = givenMenu;
     }
     [[nodiscard]] Presence presence() const override
@@ -41,6 +42,7 @@ public:
         return available_ ? Presence::Present : Presence::Absent;
     }
     bool added = false;
+    QIcon shown;
     QMenu* menu = nullptr;
     QStringList balloons; // "title|text" of each balloon shown
     int balloonsHidden = 0;

@@ -7,6 +7,7 @@
 #include "gui_test_main.h"
 #include "time_text.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -202,6 +203,51 @@ private slots:
         // With nothing installed the design stays as it is, for Qt's own nearest face.
         QCOMPARE(installedFamilies({missing}), QStringList{missing});
         QCOMPARE(installedFamilies({}), QStringList{});
+    }
+
+    // What a screen reader meets, read from Qt's accessibility tree: every control that
+    // takes input carries a name, and those without a text of their own are named as
+    // their hint or label says.
+    void everyControlHasANameInTheAccessibilityTree()
+    {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+        QVERIFY(window);
+        QHash<QString, int> named; // name -> how many controls carry it
+        QStringList unnamed;
+        const QSet<QAccessible::Role> controls{
+            QAccessible::PushButton, QAccessible::CheckBox,      QAccessible::RadioButton,
+            QAccessible::ComboBox,   QAccessible::EditableText,  QAccessible::SpinBox,
+            QAccessible::ButtonMenu, QAccessible::ButtonDropDown};
+        std::function<void(QAccessibleInterface*)> visit = [&](QAccessibleInterface* node) {
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface* child = node->child(i);
+                if (!child)
+                    continue;
+                if (controls.contains(child->role())) {
+                    const QString name = child->text(QAccessible::Name);
+                    if (name.isEmpty())
+                        unnamed << QString::number(child->role(), 16) + " " +
+                                       child->object()->metaObject()->className();
+                    else
+                        named[name] += 1;
+                    // An arrow says which way it steps.
+                    if (const auto* arrow = qobject_cast<const QToolButton*>(child->object());
+                        arrow && arrow->arrowType() != Qt::NoArrow)
+                        QCOMPARE(name.endsWith(arrow->arrowType() == Qt::UpArrow
+                                                   ? QStringLiteral(": aumenta")
+                                                   : QStringLiteral(": diminuisci")),
+                                 true);
+                }
+                visit(child);
+            }
+        };
+        visit(window);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+        for (const char* name : {"Start!", "Salva le impostazioni", "Ore", "Minuti", "Secondi",
+                                 "Ore: aumenta", "Ore: diminuisci", "Minuti: aumenta",
+                                 "Minuti: diminuisci", "Secondi: aumenta", "Secondi: diminuisci",
+                                 "alle:", "tra:", "Avvia il COUNTDOWN all'apertura del programma"})
+            QVERIFY2(named.value(QString::fromUtf8(name)) >= 1, name);
     }
 
     void iconButtonsAndFieldsCarryAccessibleNames()

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QImageReader>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,6 +75,42 @@ private slots:
         QVERIFY(listed->Timer2->isActive());
         QVERIFY(!listed->BitBtn1->isEnabled());
         QVERIFY(desktop.shutdownRequests.empty());
+    }
+
+    // The host picks the size it draws: each is the clock drawn for it, the 16-pixel
+    // one the classic picture; between two drawings the larger is scaled down, above
+    // the largest nothing is blown up.
+    void iconOffersTheClockDrawnForEachSize_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("given");
+        QTest::addColumn<QString>("drawing");
+        QTest::newRow("16") << 16 << 16 << ":/clock.png";
+        QTest::newRow("22") << 22 << 22 << ":/clock-22.png";
+        QTest::newRow("24") << 24 << 24 << ":/clock-24.png";
+        QTest::newRow("32") << 32 << 32 << ":/clock-32.png";
+        QTest::newRow("48") << 48 << 48 << ":/clock-48.png";
+        QTest::newRow("20 from 22") << 20 << 20 << ":/clock-22.png";
+        QTest::newRow("12 from 16") << 12 << 12 << ":/clock.png";
+        QTest::newRow("64: the 48") << 64 << 48 << ":/clock-48.png";
+    }
+    void iconOffersTheClockDrawnForEachSize()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, given);
+        QFETCH(QString, drawing);
+        const QIcon& icon = fixture->tray->shown;
+        QCOMPARE(icon.availableSizes(),
+                 (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}}));
+        QCOMPARE(icon.actualSize(QSize(asked, asked)), QSize(given, given));
+        const QImage shown =
+            icon.pixmap(QSize(asked, asked)).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage drawn = QImageReader(drawing).read();
+        QVERIFY(!drawn.isNull());
+        QPixmap expected = QPixmap::fromImage(drawn);
+        if (drawn.width() != given)
+            expected = expected.scaled(given, given, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QCOMPARE(shown, expected.toImage().convertToFormat(QImage::Format_ARGB32));
     }
 
     void restoreBringsTheHiddenWindowBackAsItWasLeft_data()

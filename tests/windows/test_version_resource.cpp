@@ -1,5 +1,5 @@
 // The program's resource script is linked into this test executable: it reads its own
-// version record and main icon back the way Explorer and the shell do.
+// version record and icons back the way Explorer and the shell do.
 
 #include <gtest/gtest.h>
 
@@ -112,31 +112,55 @@ const void* lockedResource(HRSRC resource)
     return loaded != nullptr ? LockResource(loaded) : nullptr;
 }
 
-TEST(MainIcon, Is32By32In16Colours)
+// Each icon group holds its sizes, in this order, each a 4-bit image of that size with
+// its mask; Windows picks the size it needs (MAINICON's 32 x 32 at 96 DPI, 48 x 48 at
+// 144), the shell the tray's small icon (16, or 24 at 144 DPI).
+struct IconGroupCase {
+    const wchar_t* name;
+    std::vector<int> sizes;
+};
+
+class IconGroup : public testing::TestWithParam<IconGroupCase> {};
+
+TEST_P(IconGroup, HoldsEachSizeIn16Colours)
 {
-    const HRSRC group = FindResourceW(nullptr, L"MAINICON", RT_GROUP_ICON);
-    ASSERT_NE(group, nullptr) << "no icon group MAINICON";
+    const IconGroupCase& c = GetParam();
+    const HRSRC group = FindResourceW(nullptr, c.name, RT_GROUP_ICON);
+    ASSERT_NE(group, nullptr) << "no icon group";
     const auto* header = static_cast<const GroupIconHeader*>(lockedResource(group));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->type, 1) << "an icon, not a cursor";
-    ASSERT_EQ(header->count, 1);
+    ASSERT_EQ(header->count, c.sizes.size());
 
-    const auto* entry = reinterpret_cast<const GroupIconEntry*>(header + 1);
-    EXPECT_EQ(entry->width, 32);
-    EXPECT_EQ(entry->height, 32);
-    EXPECT_TRUE(entry->colorCount == 16 || entry->bitCount == 4)
-        << "colours " << int{entry->colorCount} << ", bits " << entry->bitCount;
+    const auto* entries = reinterpret_cast<const GroupIconEntry*>(header + 1);
+    for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+        const GroupIconEntry& entry = entries[i];
+        const int size = c.sizes[i];
+        SCOPED_TRACE(size);
+        EXPECT_EQ(entry.width, size);
+        EXPECT_EQ(entry.height, size);
+        EXPECT_TRUE(entry.colorCount == 16 || entry.bitCount == 4)
+            << "colours " << int{entry.colorCount} << ", bits " << entry.bitCount;
 
-    // The image the entry points at must itself be the 4-bit 32 x 32 picture (its
-    // height counts the AND mask too).
-    const HRSRC image = FindResourceW(nullptr, MAKEINTRESOURCEW(entry->iconId), RT_ICON);
-    ASSERT_NE(image, nullptr) << "the group points at a missing icon image";
-    EXPECT_EQ(SizeofResource(nullptr, image), entry->bytesInResource);
-    const auto* bitmap = static_cast<const BITMAPINFOHEADER*>(lockedResource(image));
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(bitmap->biWidth, 32);
-    EXPECT_EQ(bitmap->biHeight, 64);
-    EXPECT_EQ(bitmap->biBitCount, 4);
+        // The image the entry points at must itself be the 4-bit picture of that size
+        // (its height counts the AND mask too).
+        const HRSRC image = FindResourceW(nullptr, MAKEINTRESOURCEW(entry.iconId), RT_ICON);
+        ASSERT_NE(image, nullptr) << "the group points at a missing icon image";
+        EXPECT_EQ(SizeofResource(nullptr, image), entry.bytesInResource);
+        const auto* bitmap = static_cast<const BITMAPINFOHEADER*>(lockedResource(image));
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->biWidth, size);
+        EXPECT_EQ(bitmap->biHeight, 2 * size);
+        EXPECT_EQ(bitmap->biBitCount, 4);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Groups, IconGroup,
+                         testing::Values(IconGroupCase{L"MAINICON", {32, 48, 64}},
+                                         IconGroupCase{L"CLOCKICON", {16, 22, 24, 32, 48}}),
+                         [](const auto& test) {
+                             return std::string(test.param.name[0] == L'M' ? "MainIcon"
+                                                                           : "ClockIcon");
+                         });
 
 } // namespace

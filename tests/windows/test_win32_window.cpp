@@ -3,12 +3,14 @@
 
 #include "application.h"
 #include "platform.h"
+#include "window_class.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -96,6 +98,74 @@ std::wstring windowText(HWND window)
     wchar_t text[256] = {};
     GetWindowTextW(window, text, 256);
     return text;
+}
+
+// The width and height of an icon's colour image.
+SIZE iconSize(HICON icon)
+{
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info))
+        return {};
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return {bitmap.bmWidth, info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2};
+}
+
+// The icon drawn at EDGE x EDGE on white, pixel by pixel.
+std::vector<DWORD> iconPixels(HICON icon, int edge)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = edge;
+    info.bmiHeader.biHeight = -edge;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT all{0, 0, edge, edge};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawIconEx(dc, 0, 0, icon, edge, edge, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    const auto* first = static_cast<const DWORD*>(bits);
+    std::vector<DWORD> pixels(first, first + static_cast<std::size_t>(edge) * edge);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+#pragma pack(push, 2)
+struct GroupIconEntry {
+    BYTE width, height, colorCount, reserved;
+    WORD planes, bitCount;
+    DWORD bytesInResource;
+    WORD iconId;
+};
+#pragma pack(pop)
+
+// The image that the icon group NAME holds for EDGE x EDGE, made into an icon as it is
+// stored; null when the group has no image of that size.
+HICON storedIcon(const wchar_t* name, int edge)
+{
+    const HRSRC group = FindResourceW(nullptr, name, RT_GROUP_ICON);
+    const auto* header =
+        group ? static_cast<const WORD*>(LockResource(LoadResource(nullptr, group))) : nullptr;
+    if (!header)
+        return nullptr;
+    const auto* entries = reinterpret_cast<const GroupIconEntry*>(header + 3);
+    for (WORD i = 0; i < header[2]; ++i) {
+        if (entries[i].width != edge)
+            continue;
+        const HRSRC image = FindResourceW(nullptr, MAKEINTRESOURCEW(entries[i].iconId), RT_ICON);
+        auto* bits = static_cast<BYTE*>(LockResource(LoadResource(nullptr, image)));
+        return CreateIconFromResourceEx(bits, SizeofResource(nullptr, image), TRUE, 0x00030000,
+                                        edge, edge, LR_DEFAULTCOLOR);
+    }
+    return nullptr;
 }
 
 class Win32Window : public testing::Test {
@@ -188,8 +258,123 @@ TEST_F(Win32Window, IconIsAddedWithTheProgramsPictureThenShowsTheClock)
         })) << "no tip";
     }
     EXPECT_NE(shellCalls[1].record.hIcon, shellCalls[0].record.hIcon);
+    // The clock at the size the shell shows it, as drawn for that size.
+    const int small = GetSystemMetrics(SM_CXSMICON);
+    const SIZE clock = iconSize(shellCalls[1].record.hIcon);
+    EXPECT_EQ(clock.cx, small);
+    EXPECT_EQ(clock.cy, small);
+    HICON drawn = storedIcon(L"CLOCKICON", small);
+    ASSERT_NE(drawn, nullptr) << "no clock drawn for " << small << " pixels";
+    EXPECT_EQ(iconPixels(shellCalls[1].record.hIcon, small), iconPixels(drawn, small));
+    DestroyIcon(drawn);
     EXPECT_EQ(className(trayWindow()), L"TTrayIcon");
     EXPECT_TRUE(errorBoxes.empty());
+}
+
+// On a high-DPI screen the shell asks for a larger icon (24 pixels at 144 DPI), and
+// LoadIconMetric loads the small icon at that size as LoadIconWithScaleDown does: the
+// clock drawn for it, not the 16-pixel one blown up.
+class ClockIconSize : public testing::TestWithParam<int> {};
+
+TEST_P(ClockIconSize, IsTheClockDrawnForIt)
+{
+    using LoadWithScaleDown = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+    const auto loadWithScaleDown = reinterpret_cast<LoadWithScaleDown>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"comctl32.dll"), "LoadIconWithScaleDown")));
+    ASSERT_NE(loadWithScaleDown, nullptr);
+    const int edge = GetParam();
+    HICON loaded = nullptr;
+    ASSERT_EQ(loadWithScaleDown(GetModuleHandleW(nullptr), L"CLOCKICON", edge, edge, &loaded),
+              S_OK);
+    const SIZE size = iconSize(loaded);
+    EXPECT_EQ(size.cx, edge);
+    EXPECT_EQ(size.cy, edge);
+    HICON drawn = storedIcon(L"CLOCKICON", edge);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(iconPixels(loaded, edge), iconPixels(drawn, edge));
+    DestroyIcon(drawn);
+    DestroyIcon(loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ClockIconSize, testing::Values(16, 22, 24, 32, 48));
+
+// The name a screen reader says for a control, as the system's own accessibility proxy
+// gives it (asked in this process: under wine a query across processes finds no proxy).
+std::wstring accessibleName(HWND control)
+{
+    IAccessible* proxy = nullptr;
+    if (FAILED(CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&proxy))))
+        return L"(no proxy)";
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::wstring result;
+    if (proxy->get_accName(self, &name) == S_OK && name != nullptr)
+        result = name;
+    SysFreeString(name);
+    proxy->Release();
+    return result;
+}
+
+// The control as it paints itself, pixel by pixel.
+std::vector<DWORD> paintedPixels(HWND control)
+{
+    RECT client{};
+    GetClientRect(control, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    const auto* first = static_cast<const DWORD*>(bits);
+    std::vector<DWORD> pixels(first,
+                              first + static_cast<std::size_t>(client.right) * client.bottom);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+// Every control a screen reader can say: the glyph buttons by their hints (their window
+// text, which they never draw), the time fields by their labels (each label made just
+// before its field, which is where the system's proxy looks for it).
+TEST_F(Win32Window, ControlsAreNamedForScreenReaders)
+{
+    ASSERT_TRUE(start());
+    const struct {
+        int id;
+        const wchar_t* name;
+    } controls[] = {{101, L"Start!"},  {111, L"Salva le impostazioni"},
+                    {102, L"Ore"},     {103, L"Minuti"},
+                    {104, L"Secondi"}, {108, L"alle:"},
+                    {109, L"tra:"},    {110, L"Avvia il COUNTDOWN all'apertura del programma"}};
+    for (const auto& control : controls)
+        EXPECT_EQ(accessibleName(GetDlgItem(form(), control.id)), control.name)
+            << "control " << control.id;
+}
+
+TEST_F(Win32Window, GlyphButtonsLookTheSameWithTheirNames)
+{
+    ASSERT_TRUE(start());
+    for (int id : {101, 111}) {
+        HWND button = GetDlgItem(form(), id);
+        const std::vector<DWORD> named = paintedPixels(button);
+        ASSERT_FALSE(named.empty());
+        ASSERT_NE(std::count(named.begin(), named.end(), named.front()), std::ssize(named))
+            << "button " << id << " painted nothing";
+        SetWindowTextW(button, L"");
+        EXPECT_EQ(paintedPixels(button), named) << "button " << id << " draws its name";
+    }
 }
 
 TEST_F(Win32Window, IconIsAddedAgainWhenTheTaskbarIsCreatedAgain)
