@@ -888,8 +888,9 @@ e2e_start_gnome_shell() {
     mkdir -p -- "$settings_dir"
     printf '[org/gnome/shell]\nenabled-extensions=%s\nwelcome-dialog-last-shown-version=%s\n' \
         "$extensions" "'999'" >"$settings_dir/keyfile"
-    local old_owner=
+    local old_owner='' starts_before
     [[ -n ${2-} ]] && old_owner=$(e2e_bus_name_owner org.gnome.Shell)
+    starts_before=$(e2e_gnome_shell_starts)
     GSETTINGS_BACKEND=keyfile XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=x11 \
         gnome-shell --x11 --replace --sm-disable >>"$E2E_DIR/gnome-shell.log" 2>&1 &
     E2E_GNOME_PID=$!
@@ -905,14 +906,35 @@ e2e_start_gnome_shell() {
         e2e_wait_state yes 30 0.1 e2e_sni_host_registered ||
             e2e_fail "the AppIndicator extension's watcher did not come within 30 s"
     fi
-    # It may own its name a moment before it serves its object.
+    # The overview opens at the end of the start-up: closed any earlier, it would open
+    # afterwards and stay, holding keyboard and pointer, and the shell would act on no
+    # window's activation. The shell logs that it started once the overview is shown.
+    e2e_wait_state yes 30 0.1 e2e_gnome_shell_started_since "$starts_before" ||
+        e2e_fail "GNOME Shell did not finish starting within 30 s"
     e2e_wait_state yes 20 0.2 e2e_close_gnome_overview || e2e_fail "GNOME Shell's overview could not be closed"
+    e2e_wait_state no 10 0.05 e2e_gnome_overview_active || e2e_fail "GNOME Shell's overview stayed open"
+}
+
+# e2e_gnome_shell_starts: how many times GNOME Shell logged that it started.
+e2e_gnome_shell_starts() {
+    grep -c 'GNOME Shell started at' "$E2E_DIR/gnome-shell.log" 2>/dev/null || true
+}
+
+e2e_gnome_shell_started_since() {
+    (($(e2e_gnome_shell_starts) > ${1:-0}))
 }
 
 e2e_close_gnome_overview() {
     gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
         --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' \
         >/dev/null 2>&1
+}
+
+# e2e_gnome_overview_active: the overview is shown, or still closing.
+e2e_gnome_overview_active() {
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive 2>/dev/null |
+        grep -q true
 }
 
 # e2e_bus_name_owner NAME: the unique name that owns NAME on the session bus, if any.
