@@ -1,6 +1,7 @@
 // The settings file's operations on POSIX: the system's own calls, each retried when
 // a signal interrupts it.
 
+#include "created_file.h"
 #include "platform.h"
 
 #include <dirent.h>
@@ -127,18 +128,7 @@ public:
     OpenResult createNew(const FilePath& path) override
     {
         const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return {fd};
-        switch (errno) {
-        case EEXIST:
-            return {-1, OpenError::Exists};
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return {-1, OpenError::FolderRefuses};
-        default:
-            return {-1, OpenError::Other};
-        }
+        return createdFile(fd, errno);
     }
 
     bool createFoldersFor(const FilePath& path) override

@@ -1,6 +1,7 @@
 // The settings file's operations on Windows: file handles of the C run-time, the
 // Win32 calls for what it lacks (attributes, links, the atomic rename, processes).
 
+#include "created_file.h"
 #include "platform.h"
 #include "windows/utf16.h"
 
@@ -171,18 +172,7 @@ public:
     {
         const int fd =
             _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (fd >= 0)
-            return {fd};
-        switch (errno) {
-        case EEXIST:
-            return {-1, OpenError::Exists};
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return {-1, OpenError::FolderRefuses};
-        default:
-            return {-1, OpenError::Other};
-        }
+        return createdFile(fd, errno);
     }
 
     bool createFoldersFor(const FilePath& path) override
