@@ -113,29 +113,37 @@ SIZE iconSize(HICON icon)
     return {bitmap.bmWidth, info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2};
 }
 
-// The icon drawn at EDGE x EDGE on white, pixel by pixel.
-std::vector<DWORD> iconPixels(HICON icon, int edge)
+// What DRAW paints into a WIDTH x HEIGHT 32-bit bitmap, pixel by pixel from the top.
+template <typename Draw> std::vector<DWORD> drawnPixels(int width, int height, Draw draw)
 {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = edge;
-    info.bmiHeader.biHeight = -edge;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     const HGDIOBJ old = SelectObject(dc, bitmap);
-    const RECT all{0, 0, edge, edge};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    DrawIconEx(dc, 0, 0, icon, edge, edge, 0, nullptr, DI_NORMAL);
+    draw(dc);
     GdiFlush();
     const auto* first = static_cast<const DWORD*>(bits);
-    std::vector<DWORD> pixels(first, first + static_cast<std::size_t>(edge) * edge);
+    std::vector<DWORD> pixels(first, first + static_cast<std::size_t>(width) * height);
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
     return pixels;
+}
+
+// The icon drawn at EDGE x EDGE on white, pixel by pixel.
+std::vector<DWORD> iconPixels(HICON icon, int edge)
+{
+    return drawnPixels(edge, edge, [&](HDC dc) {
+        const RECT all{0, 0, edge, edge};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        DrawIconEx(dc, 0, 0, icon, edge, edge, 0, nullptr, DI_NORMAL);
+    });
 }
 
 #pragma pack(push, 2)
@@ -323,26 +331,10 @@ std::vector<DWORD> paintedPixels(HWND control)
 {
     RECT client{};
     GetClientRect(control, &client);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = client.right;
-    info.bmiHeader.biHeight = -client.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
-                 PRF_CLIENT | PRF_ERASEBKGND);
-    GdiFlush();
-    const auto* first = static_cast<const DWORD*>(bits);
-    std::vector<DWORD> pixels(first,
-                              first + static_cast<std::size_t>(client.right) * client.bottom);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return pixels;
+    return drawnPixels(client.right, client.bottom, [&](HDC dc) {
+        SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                     PRF_CLIENT | PRF_ERASEBKGND);
+    });
 }
 
 // Every control a screen reader can say: the glyph buttons by their hints (their window
