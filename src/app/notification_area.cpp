@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 
+#include "xcb_reply.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -32,20 +34,6 @@ constexpr int kAnswerMs = 5000;
 constexpr int kRetryMs = 250;
 constexpr int kRetries = 20;
 
-template <class Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name)
-{
-    const ReplyPointer<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, 0,
-                                              static_cast<std::uint16_t>(name.size()),
-                                              name.constData()),
-                              nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 } // namespace
 
 // The XEmbed tray: the owner of the tray selection of the program's screen. A new tray
@@ -57,7 +45,8 @@ public:
     XEmbedTrayWatch(xcb_connection_t* connection, int screen, std::function<void()> changed)
         : connection_(connection), changed_(std::move(changed))
     {
-        selection_ = internAtom(connection_, "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen));
+        selection_ = internAtom(connection_,
+                                ("_NET_SYSTEM_TRAY_S" + QByteArray::number(screen)).toStdString());
         manager_ = internAtom(connection_, "MANAGER");
         read();
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -100,10 +89,8 @@ public:
 private:
     void read()
     {
-        const ReplyPointer<xcb_get_selection_owner_reply_t> reply(
-            xcb_get_selection_owner_reply(
-                connection_, xcb_get_selection_owner(connection_, selection_), nullptr),
-            &std::free);
+        const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+            connection_, xcb_get_selection_owner(connection_, selection_), nullptr));
         const xcb_window_t owner = reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
         if (owner != XCB_WINDOW_NONE && owner != owner_) {
             const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;

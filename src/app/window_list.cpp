@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
+#include "xcb_reply.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -25,8 +27,6 @@ private:
     bool lists_;
 };
 
-template <class Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
 // The X11 window manager, read from the root window's properties. The reads go to the X
 // server alone, which every drawing of the program waits on anyway.
 class EwmhWindowList final : public WindowList, public QAbstractNativeEventFilter {
@@ -43,8 +43,8 @@ public:
                 connection_, 0, static_cast<std::uint16_t>(std::strlen(names.at(i))), names.at(i));
         std::array<xcb_atom_t*, 3> atoms{&supportingCheck_, &supported_, &clientList_};
         for (std::size_t i = 0; i < names.size(); ++i) {
-            const ReplyPointer<xcb_intern_atom_reply_t> reply(
-                xcb_intern_atom_reply(connection_, cookies.at(i), nullptr), &std::free);
+            const XcbReply<xcb_intern_atom_reply_t> reply(
+                xcb_intern_atom_reply(connection_, cookies.at(i), nullptr));
             *atoms.at(i) = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         }
         hearRootProperties();
@@ -99,10 +99,9 @@ private:
     // there is its own, so the change is added to it, never put in its place.
     void hearRootProperties()
     {
-        const ReplyPointer<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(connection_,
-                                            xcb_get_window_attributes(connection_, root_), nullptr),
-            &std::free);
+        const XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(
+                connection_, xcb_get_window_attributes(connection_, root_), nullptr));
         if (!attributes || (attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0)
             return;
         const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -111,12 +110,10 @@ private:
 
     [[nodiscard]] xcb_window_t checkWindowOf(xcb_window_t window) const
     {
-        const ReplyPointer<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(
-                connection_,
-                xcb_get_property(connection_, 0, window, supportingCheck_, XCB_ATOM_WINDOW, 0, 1),
-                nullptr),
-            &std::free);
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, window, supportingCheck_, XCB_ATOM_WINDOW, 0, 1),
+            nullptr));
         if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32 ||
             xcb_get_property_value_length(reply.get()) < 4)
             return XCB_WINDOW_NONE;
@@ -125,12 +122,9 @@ private:
 
     [[nodiscard]] bool supportsClientList() const
     {
-        const ReplyPointer<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(
-                connection_,
-                xcb_get_property(connection_, 0, root_, supported_, XCB_ATOM_ATOM, 0, 4096),
-                nullptr),
-            &std::free);
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, root_, supported_, XCB_ATOM_ATOM, 0, 4096), nullptr));
         if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
             return false;
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers of the X test tools (wait_selection_owner, map_event): xcb replies
-// freed by a smart pointer, and atoms by name.
+// Small xcb helpers of the program's X11 watches and of the X test tools
+// (wait_selection_owner, map_event): replies freed by a smart pointer, and atoms by name.
 #include <xcb/xcb.h>
 
 #include <cstdlib>
