@@ -454,14 +454,19 @@ e2e_tray_menu_choose() {
 # e2e_expect_error_box_text BOX TEXT: fails the test unless the error box says TEXT.
 # The box's text is selectable: a triple click on it selects it all into PRIMARY. The
 # selection is read until it holds the whole text (the clicks before the third select
-# less), for up to 5 s.
+# less), for up to 5 s; a text not laid out yet at a triple click selects nothing, so
+# the box is clicked again every 0.7 s (apart enough not to extend the last triple).
 e2e_expect_error_box_text() {
-    local box=$1 want=$2 box_width deadline text=
-    sleep 0.3 # let the text lay out
-    read -r _ _ box_width _ < <(e2e_geometry "$box")
-    xdotool mousemove --window "$box" $((box_width / 2)) 24 click --repeat 3 --delay 50 1
+    local box=$1 want=$2 box_width deadline next_click=0 text=
     deadline=$(e2e_deadline 5)
-    until text=$(xclip -o -selection primary 2>/dev/null) && [[ $text == "$want" ]]; do
+    while true; do
+        if (($(e2e_now_ms) >= next_click)); then
+            # Read each time: the box may grow as its text is laid out.
+            read -r _ _ box_width _ < <(e2e_geometry "$box")
+            xdotool mousemove --window "$box" $((box_width / 2)) 24 click --repeat 3 --delay 50 1
+            next_click=$(($(e2e_now_ms) + 700))
+        fi
+        text=$(xclip -o -selection primary 2>/dev/null) && [[ $text == "$want" ]] && return 0
         e2e_before "$deadline" || e2e_fail "the box says '$text', not '$want'"
         sleep 0.05
     done
