@@ -1017,6 +1017,25 @@ e2e_title_shows_time() {
     [[ $(e2e_title "$1") == "System Time: "* ]]
 }
 
+# e2e_wait_title_ticks WINDOW COUNT [SECONDS]: waits until the title of an armed window
+# has changed COUNT times (a tick of the schedule, once a second, sets the time in it);
+# false when SECONDS (default 5) pass first. Two ticks: the program has run for a second
+# since anything that reached it before the wait began, and has handled it.
+e2e_wait_title_ticks() {
+    local window=$1 left=$2 deadline seen title
+    deadline=$(e2e_deadline "${3:-5}")
+    seen=$(e2e_title "$window")
+    while ((left > 0)); do
+        e2e_before "$deadline" || return 1
+        sleep 0.05
+        title=$(e2e_title "$window")
+        if [[ $title != "$seen" ]]; then
+            seen=$title
+            left=$((left - 1))
+        fi
+    done
+}
+
 # e2e_cycles_keep_frame WINDOW ICON CYCLES: CYCLES times, minimises the window through the
 # window manager (it hides to the XEmbed icon) and double clicks the icon; fails unless
 # the window comes back each time with its frame exactly where it was.
