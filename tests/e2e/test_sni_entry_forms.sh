@@ -58,7 +58,7 @@ registrations_until_the_last_question() {
         e2e_before "$deadline" || e2e_fail "the program still asks the watcher after 60 s ($asked questions)"
         sleep 0.1
     done
-    e2e_log "$asked questions for the list, the last $(((last_change - E2E_PROGRAM_LAUNCH_US / 1000))) ms after the launch"
+    e2e_log "$asked questions for the list, the last $((last_change - E2E_PROGRAM_LAUNCH_US / 1000)) ms after the launch"
     stop_watcher_and_program
 }
 
