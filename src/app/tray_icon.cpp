@@ -163,8 +163,11 @@ private:
             // Qt's item has a bus connection of its own, and a well-known name on it.
             const QString service =
                 QString::fromStdString(nocturo::statusNotifierItemBusName(item.toStdString()));
-            const QDBusReply<uint> owner =
-                service.isEmpty() ? QDBusReply<uint>() : bus->servicePid(service);
+            if (service.isEmpty()) {
+                listing.unknownOwner = true;
+                continue;
+            }
+            const QDBusReply<uint> owner = bus->servicePid(service);
             if (!owner.isValid())
                 listing.unknownOwner = true;
             else if (owner.value() == self)

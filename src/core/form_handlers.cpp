@@ -220,10 +220,21 @@ void FormHandlers::Restore()
 
 void FormHandlers::Minimize()
 {
-    view_.minimizeApplication();
-    if (wayBack_ == WayBack::NotificationArea) {
+    switch (wayBack_) {
+    case WayBack::NotificationArea:
+        view_.minimizeApplication();
         view_.hideApplication();
         hiddenToIcon_ = true;
+        break;
+    case WayBack::WindowList:
+        view_.minimizeApplication();
+        break;
+    case WayBack::None:
+        // Nothing would bring the window back: it stays on the screen, also when a window
+        // manager reports the command after it has minimised the window already.
+        if (view_.isApplicationMinimized())
+            view_.unminimizeApplication();
+        break;
     }
 }
 

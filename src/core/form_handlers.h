@@ -56,7 +56,8 @@ public:
 
     // Notification area: the icon's double click and "&Apri" run Restore, "&Chiudi"
     // closes; the user's minimise command runs Minimize. Where the desktop has no
-    // notification area but a window list, Start and Minimize minimise instead of hiding.
+    // notification area but a window list, Start and Minimize minimise instead of hiding;
+    // with neither, the window stays on the screen.
     void Restore();
     void Minimize();
     void TrayIcon1Restore();

@@ -783,24 +783,34 @@ TEST_F(FormHandlersTest, TheDesktopDecidesHowTheWindowLeavesTheScreen)
         WayBack wayBack;
         Steps start;
         Steps minimise;
+        // The command as a window manager reports it, the window minimised already.
+        Steps minimiseMinimised;
     };
     const Case cases[] = {
         {"tray_and_window_list",
          {.notificationArea = true, .windowList = true},
          WayBack::NotificationArea,
          {"hideForm"},
+         {"minimizeApplication", "hideApplication"},
          {"minimizeApplication", "hideApplication"}},
         {"tray_alone",
          {.notificationArea = true, .windowList = false},
          WayBack::NotificationArea,
          {"hideForm"},
+         {"minimizeApplication", "hideApplication"},
          {"minimizeApplication", "hideApplication"}},
         {"window_list_alone",
          {.notificationArea = false, .windowList = true},
          WayBack::WindowList,
          {"minimizeApplication"},
+         {"minimizeApplication"},
          {"minimizeApplication"}},
-        {"neither", {.notificationArea = false, .windowList = false}, WayBack::None, {}, {}},
+        {"neither",
+         {.notificationArea = false, .windowList = false},
+         WayBack::None,
+         {},
+         {},
+         {"unminimizeApplication"}},
     };
     for (const Case& c : cases) {
         FreshWindow window(clock, settingsPath());
@@ -814,11 +824,20 @@ TEST_F(FormHandlersTest, TheDesktopDecidesHowTheWindowLeavesTheScreen)
         EXPECT_TRUE(window.view.timerEnabled(FormTimer::Timer2)) << c.name;
         EXPECT_FALSE(window.view.isEnabled(FormControl::BitBtn1)) << c.name;
 
+        // Where nothing would bring it back, the window stays on the screen.
+        const bool leaves = c.wayBack != WayBack::None;
         FreshWindow minimised(clock, settingsPath());
         minimised.handlers.DesktopChanged(c.desktop);
-        if (c.wayBack != WayBack::None)
-            minimised.handlers.Minimize();
+        minimised.handlers.Minimize();
         EXPECT_EQ(minimised.view.windowSteps, c.minimise) << c.name;
+        EXPECT_EQ(minimised.view.minimized, leaves) << c.name;
+
+        FreshWindow reported(clock, settingsPath());
+        reported.handlers.DesktopChanged(c.desktop);
+        reported.view.minimized = true;
+        reported.handlers.Minimize();
+        EXPECT_EQ(reported.view.windowSteps, c.minimiseMinimised) << c.name;
+        EXPECT_EQ(reported.view.minimized, leaves) << c.name;
     }
 }
 

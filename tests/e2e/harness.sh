@@ -454,14 +454,19 @@ e2e_tray_menu_choose() {
 # e2e_expect_error_box_text BOX TEXT: fails the test unless the error box says TEXT.
 # The box's text is selectable: a triple click on it selects it all into PRIMARY. The
 # selection is read until it holds the whole text (the clicks before the third select
-# less), for up to 5 s.
+# less), for up to 5 s; a text not laid out yet at a triple click selects nothing, so
+# the box is clicked again every 0.7 s (apart enough not to extend the last triple).
 e2e_expect_error_box_text() {
-    local box=$1 want=$2 box_width deadline text=
-    sleep 0.3 # let the text lay out
-    read -r _ _ box_width _ < <(e2e_geometry "$box")
-    xdotool mousemove --window "$box" $((box_width / 2)) 24 click --repeat 3 --delay 50 1
+    local box=$1 want=$2 box_width deadline next_click=0 text=
     deadline=$(e2e_deadline 5)
-    until text=$(xclip -o -selection primary 2>/dev/null) && [[ $text == "$want" ]]; do
+    while true; do
+        if (($(e2e_now_ms) >= next_click)); then
+            # Read each time: the box may grow as its text is laid out.
+            read -r _ _ box_width _ < <(e2e_geometry "$box")
+            xdotool mousemove --window "$box" $((box_width / 2)) 24 click --repeat 3 --delay 50 1
+            next_click=$(($(e2e_now_ms) + 700))
+        fi
+        text=$(xclip -o -selection primary 2>/dev/null) && [[ $text == "$want" ]] && return 0
         e2e_before "$deadline" || e2e_fail "the box says '$text', not '$want'"
         sleep 0.05
     done
@@ -1010,6 +1015,25 @@ e2e_frame_is() {
 # e2e_title_shows_time WINDOW: the title is the armed schedule's "System Time: ...".
 e2e_title_shows_time() {
     [[ $(e2e_title "$1") == "System Time: "* ]]
+}
+
+# e2e_wait_title_ticks WINDOW COUNT [SECONDS]: waits until the title of an armed window
+# has changed COUNT times (a tick of the schedule, once a second, sets the time in it);
+# false when SECONDS (default 5) pass first. Two ticks: the program has run for a second
+# since anything that reached it before the wait began, and has handled it.
+e2e_wait_title_ticks() {
+    local window=$1 left=$2 deadline seen title
+    deadline=$(e2e_deadline "${3:-5}")
+    seen=$(e2e_title "$window")
+    while ((left > 0)); do
+        e2e_before "$deadline" || return 1
+        sleep 0.05
+        title=$(e2e_title "$window")
+        if [[ $title != "$seen" ]]; then
+            seen=$title
+            left=$((left - 1))
+        fi
+    done
 }
 
 # e2e_cycles_keep_frame WINDOW ICON CYCLES: CYCLES times, minimises the window through the

@@ -36,8 +36,12 @@ e2e_window_state_is "$window" Iconic || e2e_fail "Start did not minimise the win
 e2e_in_client_list "$window" || e2e_fail "the minimised window is not in the window list"
 e2e_wait_state yes 5 0.1 e2e_title_shows_time "$window" ||
     e2e_fail "the minimised window's title is '$(e2e_title "$window")', not the time"
-sleep 0.5
+# Two ticks of the title: what the minimise led the program to do, it has done. (A
+# hidden window's title ticks no more: that the state tells first.)
+ticked=yes
+e2e_wait_title_ticks "$window" 2 || ticked=no
 e2e_window_state_is "$window" Iconic || e2e_fail "the window did not stay minimised"
+[[ $ticked == yes ]] || e2e_fail "the minimised window's title stopped: '$(e2e_title "$window")'"
 e2e_screenshot started >/dev/null
 
 e2e_check "activated from the window list, the window comes back where it was, armed"
@@ -51,8 +55,10 @@ e2e_check "minimising keeps the window minimised in the list, twice"
 for cycle in 1 2; do
     xdotool windowminimize "$window"
     e2e_wait_window_state "$window" Iconic || e2e_fail "cycle $cycle: not minimised"
-    sleep 0.3
+    ticked=yes
+    e2e_wait_title_ticks "$window" 2 || ticked=no
     e2e_in_client_list "$window" || e2e_fail "cycle $cycle: the window left the window list (hidden)"
+    [[ $ticked == yes ]] || e2e_fail "cycle $cycle: the title stopped: '$(e2e_title "$window")'"
     xdotool windowactivate "$window"
     e2e_wait_viewable "$window" yes || e2e_fail "cycle $cycle: the window did not come back"
     e2e_expect_frame "$window" "$place" "cycle $cycle"

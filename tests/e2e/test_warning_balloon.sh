@@ -4,7 +4,11 @@
 # service: in an XEmbed tray (trayer) the icon shows it in the toolkit's own balloon.
 # A countdown of 61 s, armed by the auto-start, warns at its first tick: the program
 # asks the bus for the service (which is not there) and the balloon appears at the
-# icon; a click on the balloon shows the window again, and the balloon goes away.
+# icon; a click on the balloon shows the window again, and the balloon goes away. The
+# toolkit's balloon closes itself on a press on it or on the icon, so the program's own
+# part is checked where no press reaches either: "&Apri" chosen in the icon's menu (the
+# program takes the right button's press for the menu) shows the window again, and the
+# program takes the balloon away.
 # Usage: test_warning_balloon.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
 set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
@@ -14,25 +18,31 @@ e2e_start_display
 e2e_start_tray_host
 e2e_start_buses
 e2e_start_bus_monitor
-e2e_start_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=1 HH=0 mm=1 ss=1 mode=0)"
-pid=$E2E_PROGRAM_PID
-window=$(e2e_wait_window "$E2E_MAIN_TITLE" "$pid")
 
-e2e_check "the auto-start hides the window; the icon is docked"
-e2e_wait_viewable "$window" no 15 || e2e_fail "the auto-start did not hide the window"
-icon=$(e2e_find_tray_icon "$pid")
-
-e2e_check "a second later the balloon appears, the service being absent"
-deadline=$(e2e_deadline 10)
-balloon=
-while [[ -z $balloon ]]; do
-    for candidate in $(e2e_visible_windows "$pid"); do
-        [[ $candidate != "$icon" && $candidate != "$window" ]] && balloon=$candidate
+# launch_until_the_balloon: the program with a countdown of 61 s saved to start by
+# itself; waits until the auto-start has hidden the window and the balloon shows. Sets
+# pid, window, icon and balloon.
+launch_until_the_balloon() {
+    local deadline candidate
+    e2e_start_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=1 HH=0 mm=1 ss=1 mode=0)"
+    pid=$E2E_PROGRAM_PID
+    window=$(e2e_wait_window "$E2E_MAIN_TITLE" "$pid")
+    e2e_wait_viewable "$window" no 15 || e2e_fail "the auto-start did not hide the window"
+    icon=$(e2e_find_tray_icon "$pid")
+    deadline=$(e2e_deadline 10)
+    balloon=
+    while [[ -z $balloon ]]; do
+        for candidate in $(e2e_visible_windows "$pid"); do
+            [[ $candidate != "$icon" && $candidate != "$window" ]] && balloon=$candidate
+        done
+        [[ -n $balloon ]] && break
+        e2e_before "$deadline" || e2e_fail "no balloon within 10 s of the hiding"
+        sleep 0.05
     done
-    [[ -n $balloon ]] && break
-    e2e_before "$deadline" || e2e_fail "no balloon within 10 s of the hiding"
-    sleep 0.05
-done
+}
+
+e2e_check "the auto-start hides the window, the icon is docked; a second later the balloon appears, the service being absent"
+launch_until_the_balloon
 read -r x y width height < <(e2e_geometry "$balloon")
 e2e_log "balloon: window $balloon at $x,$y, $width x $height"
 ((y + height <= E2E_SCREEN_HEIGHT && x + width <= E2E_SCREEN_WIDTH)) ||
@@ -46,4 +56,16 @@ e2e_click "$balloon" $((width / 2)) $((height / 2))
 e2e_wait_viewable "$window" yes || e2e_fail "the window did not come back after a click on the balloon"
 e2e_wait_viewable "$balloon" no 5 || e2e_fail "the balloon stayed after the click"
 e2e_expect_centred_window "$window"
+[[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was called: $(e2e_fake_calls)"
+e2e_stop_process "$pid"
+
+e2e_check "Apri in the icon's menu shows the window again; the program takes the balloon away"
+launch_until_the_balloon
+# Down: the menu is open, its first item highlighted, and the balloon still up: the
+# right button's press reached neither the balloon nor the toolkit's icon.
+e2e_tray_menu_choose "$icon" "$pid" Down
+e2e_is_viewable "$balloon" || e2e_fail "the balloon went away as the menu opened"
+xdotool key Return
+e2e_wait_viewable "$window" yes || e2e_fail "the window did not come back by Apri"
+e2e_wait_viewable "$balloon" no 5 || e2e_fail "the balloon stayed up after Apri showed the window"
 [[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was called: $(e2e_fake_calls)"

@@ -82,7 +82,10 @@ e2e_wait_viewable "$window" yes || e2e_fail "the window did not come back after 
 e2e_bus_signals ActionInvoked | grep '"default"' >/dev/null ||
     e2e_fail "dunst sent no ActionInvoked default"
 e2e_wait_bus_call CloseNotification 5 || e2e_fail "the program did not take the notification back"
-sleep 2
+# A second warning would start with a question for the server's capabilities, at a
+# tick: two ticks of the title later it would have come.
+e2e_wait_title_ticks "$window" 2 || e2e_fail "the window's title stopped: '$(e2e_title "$window")'"
+! has_calls GetCapabilities 2 || e2e_fail "a second warning came: the program asked the server again"
 (($(e2e_bus_calls Notify | grep -c '^method call') == 1)) || e2e_fail "a second warning came"
 [[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was called: $(e2e_fake_calls)"
 e2e_stop_process "$pid"

@@ -77,6 +77,17 @@ private slots:
         QVERIFY(desktop.shutdownRequests.empty());
     }
 
+    // The notification area gone for good and no window list: nothing would bring a
+    // minimised window back, so the minimise command leaves it on the screen.
+    void withNoWayBackTheWindowStaysOnTheScreen()
+    {
+        fixture->tray->setAvailable(false);
+        form->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!form->isMinimized());
+        QVERIFY(form->isVisible());
+        QVERIFY(fixture->errors.isEmpty());
+    }
+
     // The host picks the size it draws: each is the clock drawn for it, the 16-pixel
     // one the classic picture; between two drawings the larger is scaled down, above
     // the largest nothing is blown up.

@@ -3,10 +3,13 @@
 // record file (the registering connection's unique name). It reports a host, so that
 // programs show their items to it.
 //
-// Usage: fake_sni_watcher FORM RECORDFILE
+// Usage: fake_sni_watcher FORM RECORDFILE [refuse-first-question]
 //   FORM "bus@path": entries as GNOME's AppIndicator extension writes them
 //   (":1.41@/StatusNotifierItem"); "path": the object path alone, an entry that names no
 //   bus name, as no watcher should write it.
+//   refuse-first-question: the first question for the item list gets an error, as from
+//   a watcher that has taken its name but does not serve yet.
+// Every question for the item list is appended to RECORDFILE.questions, one line each.
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -14,10 +17,12 @@
 #include <QDBusMessage>
 #include <QObject>
 #include <QStringList>
+#include <QVariant>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -25,17 +30,28 @@ namespace {
 class FakeWatcher : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+    // A variant, so that a question can be refused: an invalid one is an error.
+    Q_PROPERTY(QVariant RegisteredStatusNotifierItems READ items)
     Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
     Q_PROPERTY(int ProtocolVersion READ protocolVersion)
 
 public:
-    FakeWatcher(QString form, const std::string& recordPath)
-        : form_(std::move(form)), record_(recordPath, std::ios::app)
+    FakeWatcher(QString form, const std::string& recordPath, bool refuseFirstQuestion)
+        : form_(std::move(form)), record_(recordPath, std::ios::app),
+          questions_(recordPath + ".questions", std::ios::app),
+          refusalsLeft_(refuseFirstQuestion ? 1 : 0)
     {
     }
 
-    [[nodiscard]] QStringList items() const { return items_; }
+    [[nodiscard]] QVariant items()
+    {
+        questions_ << "question\n" << std::flush;
+        if (refusalsLeft_ > 0) {
+            --refusalsLeft_;
+            return {};
+        }
+        return items_;
+    }
     [[nodiscard]] bool hostRegistered() const { return true; }
     [[nodiscard]] int protocolVersion() const { return 0; }
 
@@ -55,6 +71,8 @@ public slots:
 private:
     QString form_;
     std::ofstream record_;
+    std::ofstream questions_;
+    int refusalsLeft_;
     QStringList items_;
 };
 
@@ -63,11 +81,14 @@ private:
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: fake_sni_watcher bus@path|path RECORDFILE\n");
+    const bool refuseFirstQuestion =
+        argc == 4 && std::string_view(argv[3]) == "refuse-first-question";
+    if (argc != 3 && !refuseFirstQuestion) {
+        std::fprintf(stderr,
+                     "usage: fake_sni_watcher bus@path|path RECORDFILE [refuse-first-question]\n");
         return 2;
     }
-    FakeWatcher watcher(QString::fromLocal8Bit(argv[1]), argv[2]);
+    FakeWatcher watcher(QString::fromLocal8Bit(argv[1]), argv[2], refuseFirstQuestion);
     QDBusConnection bus = QDBusConnection::sessionBus();
     // The object first, then the name: a watcher found by its name serves at once.
     if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
