@@ -43,6 +43,9 @@ struct FormServices {
 class FormHandlers {
 public:
     FormHandlers(FormView& view, FormServices services);
+    // The system's answers find these handlers where they were made.
+    FormHandlers(const FormHandlers&) = delete;
+    FormHandlers& operator=(const FormHandlers&) = delete;
 
     // Settings: loaded once at creation, saved by the Save button.
     void FormCreate();
