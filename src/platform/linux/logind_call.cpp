@@ -10,6 +10,13 @@
 
 namespace nocturo::platform::logind {
 
+namespace {
+
+// The bus's own timeout comes after ours, so that ours decides.
+constexpr int kBusSlackMs = 1000;
+
+} // namespace
+
 void call(const QString& method, const QList<QVariant>& arguments, int limitMs,
           std::function<void(const QDBusMessage& reply)> done)
 {
@@ -29,10 +36,12 @@ void call(const QString& method, const QList<QVariant>& arguments, int limitMs,
         });
         return;
     }
-    // A call on a bus that drops it may never finish: the timer of our own ends it.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, limitMs));
+    // A call on a bus that drops it may never finish: the timer of our own ends it, on
+    // time (a coarse timer may fire 5 % early, and so would the bus's own timeout).
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, limitMs + kBusSlackMs));
     auto* limit = new QTimer(watcher);
     limit->setSingleShot(true);
+    limit->setTimerType(Qt::PreciseTimer);
     auto finish = std::make_shared<std::function<void(const QDBusMessage&)>>(std::move(done));
     const auto once = [finish, watcher](const QDBusMessage& reply) {
         if (!*finish)
