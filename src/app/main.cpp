@@ -20,6 +20,7 @@ int main(int argc, char* argv[])
         WindowServices services;
         services.clock = clock.get();
         services.requestShutdown = &nocturo::platform::requestShutdown;
+        services.checkShutdown = &nocturo::platform::checkShutdown;
         services.makeTrayIcon = &makeSystemTrayIcon;
         services.makeDesktopNotification = [] { return std::make_unique<DesktopNotification>(); };
         services.makeWindowList = &makeSystemWindowList;

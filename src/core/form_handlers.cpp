@@ -95,6 +95,7 @@ void FormHandlers::BitBtn1Click()
     else
         carryOut(warning_.armClock(setSecondOf(fields), now));
     leaveScreen();
+    checkAtStart();
 }
 
 void FormHandlers::Timer1Timer()
@@ -161,7 +162,13 @@ schedule::TimeFields FormHandlers::readTimeFields() const
 void FormHandlers::runShutdownRequest()
 {
     // The action is the one selected now, not when the schedule was armed.
-    services_.requestShutdown(view_.comboIndex());
+    const int powerAction = view_.comboIndex();
+    firedSinceCheck_ = true;
+    services_.requestShutdown(powerAction, [target = std::weak_ptr(answerTarget_),
+                                            powerAction](const PowerAnswer& answer) {
+        if (const auto handlers = target.lock())
+            (*handlers)->shutdownAnswered(powerAction, answer);
+    });
     // Only after the request: the warning must not hold up the firing by a moment.
     warning_.disarm();
     view_.withdrawShutdownWarning();
@@ -281,6 +288,39 @@ void FormHandlers::Esci1Click()
 void FormHandlers::Esci2Click()
 {
     view_.closeForm();
+}
+
+// --- The system's answers ---------------------------------------------------
+
+void FormHandlers::checkAtStart()
+{
+    if (!services_.checkShutdown)
+        return;
+    const int check = ++lastCheck_;
+    const int powerAction = view_.comboIndex();
+    firedSinceCheck_ = false;
+    services_.checkShutdown(powerAction, [target = std::weak_ptr(answerTarget_), check,
+                                          powerAction](const PowerAnswer& answer) {
+        if (const auto handlers = target.lock())
+            (*handlers)->startChecked(check, powerAction, answer);
+    });
+}
+
+void FormHandlers::startChecked(int check, int powerAction, const PowerAnswer& answer)
+{
+    // Told while the user is still there; the schedule stays armed all the same.
+    if (check != lastCheck_ || firedSinceCheck_ || answer.kind == PowerAnswer::Kind::Accepted)
+        return;
+    view_.showError(foreseenRefusalText(powerAction, answer));
+}
+
+void FormHandlers::shutdownAnswered(int powerAction, const PowerAnswer& answer)
+{
+    // The program stays fired: the controls locked, no second request.
+    if (answer.kind == PowerAnswer::Kind::Accepted)
+        return;
+    Restore();
+    view_.showError(failedRequestText(powerAction, answer));
 }
 
 } // namespace nocturo

@@ -9,12 +9,14 @@
 #include "file_path.h"
 #include "file_system.h"
 #include "form_view.h"
+#include "power_answer.h"
 #include "schedule.h"
 #include "shutdown_warning.h"
 #include "way_back.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The schedule's state that no control holds, one of each per process: the
@@ -27,8 +29,12 @@ namespace nocturo {
 // What the behaviour takes from the system, so that tests can put fakes in its place.
 struct FormServices {
     const Clock* clock = nullptr;
-    // Switches the computer off (power action 0) or restarts it (any other value).
-    std::function<void(int powerAction)> requestShutdown;
+    // Switches the computer off (power action 0) or restarts it (any other value): the
+    // request leaves at once; the system's answer comes later through `answered`.
+    std::function<void(int powerAction, PowerAnswered answered)> requestShutdown;
+    // Asks, without waiting, whether the system would take that request now; none: the
+    // question is not asked.
+    std::function<void(int powerAction, PowerAnswered answered)> checkShutdown;
     FilePath settingsPath;
     // The settings file's operations (the system's own, but for tests).
     FileSystem* files = nullptr;
@@ -37,6 +43,9 @@ struct FormServices {
 class FormHandlers {
 public:
     FormHandlers(FormView& view, FormServices services);
+    // The system's answers find these handlers where they were made.
+    FormHandlers(const FormHandlers&) = delete;
+    FormHandlers& operator=(const FormHandlers&) = delete;
 
     // Settings: loaded once at creation, saved by the Save button.
     void FormCreate();
@@ -78,6 +87,11 @@ private:
     void runShutdownRequest();
     void carryOut(ShutdownWarning::Step step);
     void setCaptionToTime(const TimeOfDay& time);
+    // The system's answers: at Start, whether it would take the request; at the firing,
+    // what became of it. Only refusals reach the user.
+    void checkAtStart();
+    void startChecked(int check, int powerAction, const PowerAnswer& answer);
+    void shutdownAnswered(int powerAction, const PowerAnswer& answer);
 
     FormView& view_;
     FormServices services_;
@@ -90,6 +104,11 @@ private:
     WayBack wayBack_ = WayBack::NotificationArea;
     // Hidden by the program, with only the icon to bring it back.
     bool hiddenToIcon_ = false;
+    // Answers may come after these handlers are gone: they hold it only weakly.
+    std::shared_ptr<FormHandlers*> answerTarget_ = std::make_shared<FormHandlers*>(this);
+    // Only the last Start's question counts, and only until the firing answers for itself.
+    int lastCheck_ = 0;
+    bool firedSinceCheck_ = false;
 };
 
 // Runs one handler inside the error trap: an Exception ends it and is shown in the

@@ -4,6 +4,7 @@
 
 #include "clock.h"
 #include "file_system.h"
+#include "power_answer.h"
 
 #include <functional>
 #include <memory>
@@ -17,8 +18,14 @@ namespace nocturo::platform {
 std::unique_ptr<Clock> systemClock();
 
 // Asks the system to switch the computer off (power action 0) or restart it (any
-// other value), forcing applications closed. Returns at once and reports nothing.
-void requestShutdown(int powerAction);
+// other value), forcing applications closed, never asking for a password. Returns at
+// once; `answered` runs later on this thread with what the system said (no answer
+// after 25 s on Linux).
+void requestShutdown(int powerAction, PowerAnswered answered);
+
+// Asks, without waiting and without asking anyone, whether the system would take that
+// request now; `answered` runs later on this thread (no answer after 5 s on Linux).
+void checkShutdown(int powerAction, PowerAnswered answered);
 
 // The settings file's operations on this system's files, one for the whole process.
 FileSystem& fileSystem();

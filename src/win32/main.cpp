@@ -23,6 +23,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     win32::Win32Services services;
     services.form.clock = clock.get();
     services.form.requestShutdown = win32::powerRequest();
+    services.form.checkShutdown = win32::powerCheck();
     // The settings file lies beside the executable; the path stays wide throughout.
     services.form.settingsPath =
         win32::widen(settingsPathFor(win32::narrow(win32::executablePath())));

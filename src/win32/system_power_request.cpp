@@ -3,9 +3,14 @@
 
 namespace nocturo::win32 {
 
-std::function<void(int powerAction)> powerRequest()
+PowerCall powerRequest()
 {
     return &platform::requestShutdown;
+}
+
+PowerCall powerCheck()
+{
+    return &platform::checkShutdown;
 }
 
 } // namespace nocturo::win32

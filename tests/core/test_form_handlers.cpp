@@ -209,7 +209,8 @@ struct FreshWindow {
 
     FreshWindow(const Clock& clock, const std::filesystem::path& settingsPath)
         : handlers(view, FormServices{.clock = &clock,
-                                      .requestShutdown = [](int) {},
+                                      .requestShutdown = [](int, const PowerAnswered&) {},
+                                      .checkShutdown = {},
                                       .settingsPath = settingsPath,
                                       .files = &nocturo::platform::fileSystem()})
     {
@@ -226,12 +227,22 @@ protected:
     FakeFormView view;
     std::vector<int> requests;
     std::function<void(int)> onRequest = [](int) {};
+    // Where the system's answers would go, in the order asked: at the firing, at Start.
+    std::vector<PowerAnswered> requestAnswers;
+    std::vector<int> checks;
+    std::vector<PowerAnswered> checkAnswers;
     FormHandlers handlers{view, FormServices{
                                     .clock = &clock,
                                     .requestShutdown =
-                                        [this](int action) {
+                                        [this](int action, PowerAnswered answered) {
                                             requests.push_back(action);
+                                            requestAnswers.push_back(std::move(answered));
                                             onRequest(action);
+                                        },
+                                    .checkShutdown =
+                                        [this](int action, PowerAnswered answered) {
+                                            checks.push_back(action);
+                                            checkAnswers.push_back(std::move(answered));
                                         },
                                     .settingsPath = dir.path() / "nocturo.INI",
                                     .files = &nocturo::platform::fileSystem(),
@@ -1157,6 +1168,180 @@ TEST_F(FormHandlersTest, ChiudiClosesWithoutARequest)
     run(&FormHandlers::Esci2Click);
     EXPECT_TRUE(view.closed);
     EXPECT_TRUE(requests.empty());
+}
+
+// ----- The system's answers: at Start, whether it would take the request; at the firing,
+// what became of it ------------------------------------------------------------------------
+
+// A 2 s countdown started with one power action selected, maybe fired with another;
+// nullopt: the system has not answered (yet).
+struct AnswerCase {
+    const char* name;
+    int actionAtStart;
+    std::optional<PowerAnswer> atStart;
+    int actionAtFiring;
+    std::optional<PowerAnswer> atFiring;
+    std::optional<std::string> startBox;
+    std::optional<std::string> firingBox;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Answers : public FormHandlersTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(Answers, OnlyARefusalReachesTheUserAndTheFiredProgramStaysFired)
+{
+    const AnswerCase& c = GetParam();
+    view.combo = c.actionAtStart;
+    selectCountdown();
+    setFields(0, 0, 2);
+    run(&FormHandlers::BitBtn1Click);
+    EXPECT_EQ(checks, std::vector<int>{c.actionAtStart}) << "Start asks about its action";
+    ASSERT_EQ(checkAnswers.size(), 1U);
+    if (c.atStart)
+        checkAnswers[0](*c.atStart);
+    EXPECT_EQ(view.errors,
+              c.startBox ? std::vector<std::string>{*c.startBox} : std::vector<std::string>{});
+    EXPECT_FALSE(view.shown) << "a refusal foreseen leaves the window where Start put it";
+    EXPECT_TRUE(view.timerEnabled(FormTimer::Timer2)) << "armed all the same";
+    view.errors.clear();
+
+    view.combo = c.actionAtFiring;
+    tick();
+    ASSERT_TRUE(requests.empty());
+    tick();
+    ASSERT_EQ(requests, std::vector<int>{c.actionAtFiring});
+    const std::vector<std::string> stepsBefore = view.windowSteps;
+    if (c.atFiring)
+        requestAnswers.at(0)(*c.atFiring);
+    tick();
+    tick();
+
+    EXPECT_EQ(requests.size(), 1U) << "never a second request";
+    EXPECT_EQ(view.errors,
+              c.firingBox ? std::vector<std::string>{*c.firingBox} : std::vector<std::string>{});
+    EXPECT_EQ(view.shown, c.firingBox.has_value())
+        << "only a failed request brings the window back";
+    if (c.firingBox) {
+        const std::vector<std::string> apri{"showApplication", "showForm"};
+        EXPECT_EQ(std::vector<std::string>(view.windowSteps.begin() +
+                                               static_cast<std::ptrdiff_t>(stepsBefore.size()),
+                                           view.windowSteps.end()),
+                  apri)
+            << "as \"&Apri\" brings it back";
+    }
+    EXPECT_EQ(view.caption, "Shutdown");
+    EXPECT_FALSE(view.isEnabled(FormControl::BitBtn1));
+    EXPECT_FALSE(view.isEnabled(FormControl::UpDown1));
+    EXPECT_FALSE(view.timerEnabled(FormTimer::Timer2));
+}
+
+const std::string kWarnOff = "Attenzione: il sistema potrebbe rifiutare lo spegnimento del PC (";
+const std::string kWarnRestart = "Attenzione: il sistema potrebbe rifiutare il riavvio del PC (";
+const std::string kFailedOff = "Lo spegnimento del PC non è riuscito: ";
+const std::string kFailedRestart = "Il riavvio del PC non è riuscito: ";
+const std::string kSilentLogind = "il gestore degli accessi (systemd-logind) non risponde";
+
+INSTANTIATE_TEST_SUITE_P(
+    FormHandlers, Answers,
+    ::testing::Values(
+        AnswerCase{"accepted_changes_nothing", 0, PowerAnswer::accepted(), 0,
+                   PowerAnswer::accepted(), std::nullopt, std::nullopt},
+        AnswerCase{"no_answer_yet_changes_nothing", 0, std::nullopt, 1, std::nullopt, std::nullopt,
+                   std::nullopt},
+        AnswerCase{"challenge", 0, PowerAnswer::refused(PowerRefusal::NeedsAdministrator), 0,
+                   PowerAnswer::accepted(), kWarnOff + "serve la password di un amministratore).",
+                   std::nullopt},
+        AnswerCase{"no_for_a_restart", 1, PowerAnswer::refused(PowerRefusal::NotPermitted), 1,
+                   PowerAnswer::accepted(), kWarnRestart + "non è consentito a questo utente).",
+                   std::nullopt},
+        AnswerCase{"lock_of_another_program", 0,
+                   PowerAnswer::blockedBy("Aggiornamenti", "Installazione in corso"), 0,
+                   PowerAnswer::accepted(), kWarnOff + "Aggiornamenti: Installazione in corso).",
+                   std::nullopt},
+        AnswerCase{"lock_without_a_reason", 0, PowerAnswer::blockedBy("backup", ""), 0,
+                   PowerAnswer::accepted(), kWarnOff + "backup).", std::nullopt},
+        AnswerCase{"another_user", 1, PowerAnswer::refused(PowerRefusal::OtherUserLoggedIn), 1,
+                   PowerAnswer::accepted(), kWarnRestart + "un altro utente è collegato).",
+                   std::nullopt},
+        AnswerCase{"login_manager_silent", 0, PowerAnswer::noAnswer(), 0, PowerAnswer::accepted(),
+                   kWarnOff + kSilentLogind + ").", std::nullopt},
+        AnswerCase{
+            "no_privilege_no_entry_selected", -1,
+            PowerAnswer::refused(PowerRefusal::NoShutdownPrivilege), -1, PowerAnswer::accepted(),
+            kWarnRestart + "questo account non ha il privilegio di spegnere il PC).", std::nullopt},
+        AnswerCase{"error_in_the_systems_words", 0, PowerAnswer::refusedWith("Access denied"), 0,
+                   PowerAnswer::accepted(), kWarnOff + "Access denied).", std::nullopt},
+        AnswerCase{"request_refused", 0, PowerAnswer::accepted(), 0,
+                   PowerAnswer::refusedWith("Access denied"), std::nullopt,
+                   kFailedOff + "Access denied."},
+        AnswerCase{"words_ending_in_a_full_stop_keep_one", 1, PowerAnswer::accepted(), 1,
+                   PowerAnswer::refusedWith("Operation already in progress."), std::nullopt,
+                   kFailedRestart + "Operation already in progress."},
+        AnswerCase{"request_unanswered", -1, PowerAnswer::accepted(), -1, PowerAnswer::noAnswer(),
+                   std::nullopt, kFailedRestart + kSilentLogind + "."},
+        AnswerCase{"both_refused", 0, PowerAnswer::refused(PowerRefusal::NeedsAdministrator), 0,
+                   PowerAnswer::refusedWith("Interactive authentication required."),
+                   kWarnOff + "serve la password di un amministratore).",
+                   kFailedOff + "Interactive authentication required."},
+        // Each text names the action that was asked about: Start's, then the firing's.
+        AnswerCase{"action_changed_after_start", 0,
+                   PowerAnswer::refused(PowerRefusal::NeedsAdministrator), 1,
+                   PowerAnswer::refusedWith("Access denied"),
+                   kWarnOff + "serve la password di un amministratore).",
+                   kFailedRestart + "Access denied."}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST_F(FormHandlersTest, StartsAnswerThatComesAfterTheFiringIsNotShown)
+{
+    selectCountdown();
+    run(&FormHandlers::BitBtn1Click);
+    tick();
+    ASSERT_EQ(requests.size(), 1U);
+    checkAnswers.at(0)(PowerAnswer::noAnswer());
+    EXPECT_TRUE(view.errors.empty()) << "the firing answers for itself";
+}
+
+TEST_F(FormHandlersTest, OnlyTheLastStartsAnswerCounts)
+{
+    load("[Settings]\nCountdown=1\nAutoCountdown=1\nHH=1\n");
+    view.combo = 0;
+    run(&FormHandlers::BitBtn1Click);
+    run(&FormHandlers::Timer3Timer);
+    ASSERT_EQ(checks, (std::vector<int>{0, 0})) << "the click and the auto-start both ask";
+    checkAnswers.at(0)(PowerAnswer::refused(PowerRefusal::NotPermitted));
+    EXPECT_TRUE(view.errors.empty());
+    checkAnswers.at(1)(PowerAnswer::refused(PowerRefusal::NotPermitted));
+    EXPECT_EQ(view.errors,
+              std::vector<std::string>{kWarnOff + "non è consentito a questo utente)."});
+}
+
+TEST_F(FormHandlersTest, AnswersAfterTheWindowIsGoneAreDropped)
+{
+    std::vector<PowerAnswered> pending;
+    FakeFormView other;
+    {
+        const auto keep = [&pending](int, PowerAnswered answered) {
+            pending.push_back(std::move(answered));
+        };
+        FormHandlers gone(other, FormServices{.clock = &clock,
+                                              .requestShutdown = keep,
+                                              .checkShutdown = keep,
+                                              .settingsPath = settingsPath(),
+                                              .files = &nocturo::platform::fileSystem()});
+        other.handlers = &gone;
+        other.setChecked(FormControl::RadioButton2, true);
+        gone.BitBtn1Click();
+        clock.advanceSeconds(1);
+        gone.Timer2Timer();
+    }
+    ASSERT_EQ(pending.size(), 2U);
+    for (const auto& answered : pending)
+        answered(PowerAnswer::noAnswer());
+    EXPECT_TRUE(other.errors.empty());
 }
 
 } // namespace

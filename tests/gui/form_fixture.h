@@ -102,7 +102,9 @@ struct FormFixture {
     {
         WindowServices result;
         result.clock = &clock;
-        result.requestShutdown = [this](int action) { shutdownRequests.push_back(action); };
+        result.requestShutdown = [this](int action, const nocturo::PowerAnswered&) {
+            shutdownRequests.push_back(action);
+        };
         result.makeTrayIcon = [this]() -> std::unique_ptr<TrayIcon> {
             auto icon = std::make_unique<FakeTrayIcon>(trayAvailable);
             tray = icon.get();

@@ -1,18 +1,24 @@
-// Makes one real shutdown request on the system bus the environment names (a private
-// bus with a fake login manager, set up by logind_request_test.sh) and reports how long
-// the caller was held up. Exit 0 when the request returned within kPromptMs.
+// Makes one real shutdown request, or asks Start's question, on the system bus the
+// environment names (a private bus with a fake login manager, set up by
+// logind_request_test.sh) and reports how long the caller was held up. Exit 0 when the
+// call returned within kPromptMs.
 //
-// Usage: logind_request_probe POWER_ACTION
+// Usage: logind_request_probe [--answer | --check] POWER_ACTION
+//   (none)     the request; waits only until the message has left
+//   --answer   the request; then waits for the system's answer and prints it
+//   --check    Start's question (CanPowerOff / CanReboot); waits for the answer, prints it
+// An answer is printed as "answer after N ms: accepted" or as the text the user would see.
 
 #include "platform.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -37,21 +43,63 @@ void waitUntilSent()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: logind_request_probe POWER_ACTION\n");
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if ((argc != 2 && argc != 3) || (argc == 3 && mode != "--answer" && mode != "--check")) {
+        std::fprintf(stderr, "usage: logind_request_probe [--answer | --check] POWER_ACTION\n");
         return 2;
     }
     QCoreApplication app(argc, argv);
-    const int powerAction = std::atoi(argv[1]);
+    const int powerAction = std::atoi(argv[argc - 1]);
 
-    const auto start = std::chrono::steady_clock::now();
-    nocturo::platform::requestShutdown(powerAction);
-    const auto heldUpMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::steady_clock::now() - start)
-                              .count();
-    std::printf("requestShutdown(%d) returned after %lld ms\n", powerAction,
-                static_cast<long long>(heldUpMs));
+    QElapsedTimer clock;
+    clock.start();
+    int answers = 0;
+    const auto print = [&](const std::string& text) {
+        ++answers;
+        std::printf("answer after %lld ms: %s\n", static_cast<long long>(clock.elapsed()),
+                    text.c_str());
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    };
+    bool inside = true;
+    const bool returnedInsideTheCall = [&] {
+        if (mode == "--check") {
+            nocturo::platform::checkShutdown(powerAction, [&](const nocturo::PowerAnswer& answer) {
+                if (inside)
+                    std::printf("answered inside the call\n");
+                print(answer.kind == nocturo::PowerAnswer::Kind::Accepted
+                          ? "accepted"
+                          : nocturo::foreseenRefusalText(powerAction, answer));
+            });
+        } else {
+            nocturo::platform::requestShutdown(
+                powerAction, [&](const nocturo::PowerAnswer& answer) {
+                    if (inside)
+                        std::printf("answered inside the call\n");
+                    print(answer.kind == nocturo::PowerAnswer::Kind::Accepted
+                              ? "accepted"
+                              : nocturo::failedRequestText(powerAction, answer));
+                });
+        }
+        inside = false;
+        return answers > 0;
+    }();
+    const long long heldUpMs = clock.elapsed();
+    std::printf("%s(%d) returned after %lld ms\n",
+                mode == "--check" ? "checkShutdown" : "requestShutdown", powerAction, heldUpMs);
 
-    waitUntilSent();
-    return heldUpMs < kPromptMs ? 0 : 1;
+    if (mode.empty())
+        waitUntilSent();
+    else
+        QCoreApplication::exec();
+    // Late answers would come now: none may come twice.
+    if (!mode.empty()) {
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    if (answers > 1)
+        std::printf("answered %d times\n", answers);
+    return heldUpMs < kPromptMs && !returnedInsideTheCall && answers <= 1 ? 0 : 1;
 }

@@ -11,6 +11,19 @@
 #   frozen_login_manager   the fake stopped (SIGSTOP): returns at once; the call arrives
 #                          once the fake runs again
 #   no_bus                 no bus at the address: returns at once
+# The system's answers (the probe waits for them and prints what the user would read):
+#   answer_accepted            the request taken: "accepted", one call
+#   answer_refused             PowerOff refused with an error: its message, one call
+#   answer_no_login_manager    nobody owns the name: "does not answer", at once
+#   answer_frozen_login_manager  no reply: "does not answer" after 25 s, not before
+#   check_yes                  CanPowerOff "yes": accepted
+#   check_challenge            "challenge": an administrator's password
+#   check_no_reboot            CanReboot "no" for a restart: not allowed for this user
+#   check_lock                 a block lock on shutdown of another program: its name and why
+#   check_other_user           another user logged in (system accounts do not count)
+#   check_no_login_manager     nobody owns the name: "does not answer", at once
+#   check_frozen_login_manager no reply: "does not answer" after 5 s, not before
+#   check_no_bus               no bus at the address: "does not answer", at once
 set -euo pipefail
 
 case_name=$1 probe=$2 fake_logind=$3
@@ -41,8 +54,38 @@ expect_one_call() {
 run_probe() {
     # Nothing that can make a call starts before the bus is known to be ours.
     check_system_bus_is_private "$dir" || fail "the system bus is not private"
-    timeout 30 "$probe" "$1" || fail "requestShutdown($1) did not return promptly"
+    timeout 40 "$probe" "$@" >"$dir/probe.out" || {
+        cat "$dir/probe.out" >&2
+        fail "the probe ($*) did not return promptly, or was answered twice"
+    }
+    cat "$dir/probe.out"
 }
+
+# expect_answer TEXT [MIN_MS MAX_MS]: the probe printed exactly one answer, TEXT, after
+# MIN_MS to MAX_MS (default 0 to 2000).
+expect_answer() {
+    local want=$1 min=${2:-0} max=${3:-2000} line ms text
+    [[ $(grep -c '^answer after ' "$dir/probe.out") -eq 1 ]] || fail "expected exactly one answer"
+    line=$(grep '^answer after ' "$dir/probe.out")
+    ms=${line#answer after }
+    ms=${ms%% ms:*}
+    text=${line#*ms: }
+    [[ $text == "$want" ]] || fail "the answer is '$text', not '$want'"
+    ((ms >= min && ms <= max)) || fail "answered after $ms ms, not within $min..$max ms"
+}
+
+# answers LINE...: what the fake login manager is to answer (read at every call).
+answers() {
+    printf '%s\n' "$@" >"$dir/logind-answers"
+}
+
+with_fake() {
+    start_private_system_bus "$dir"
+    start_fake_logind "$fake_logind" "$dir" "$record"
+}
+
+silent="il gestore degli accessi (systemd-logind) non risponde"
+warn_off="Attenzione: il sistema potrebbe rifiutare lo spegnimento del PC"
 
 case $case_name in
 power_off | reboot | reboot_with_no_action)
@@ -68,6 +111,85 @@ frozen_login_manager)
 no_bus)
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-bus-here"
     run_probe 0
+    ;;
+answer_accepted)
+    with_fake
+    run_probe --answer 1
+    expect_answer accepted
+    expect_one_call Reboot
+    ;;
+answer_refused)
+    with_fake
+    answers "PowerOff error org.freedesktop.login1.OperationInProgress|There is already a shutdown or sleep operation in progress"
+    run_probe --answer 0
+    expect_answer "Lo spegnimento del PC non è riuscito: There is already a shutdown or sleep operation in progress."
+    expect_one_call PowerOff
+    ;;
+answer_no_login_manager)
+    start_private_system_bus "$dir"
+    run_probe --answer 0
+    expect_answer "Lo spegnimento del PC non è riuscito: $silent."
+    ;;
+answer_frozen_login_manager)
+    with_fake
+    kill -STOP "$FAKE_LOGIND_PID"
+    run_probe --answer 1
+    expect_answer "Il riavvio del PC non è riuscito: $silent." 25000 27000
+    ;;
+check_yes)
+    with_fake
+    run_probe --check 0
+    expect_answer accepted
+    grep -q '^CanPowerOff ' "$record.questions" || fail "CanPowerOff was not asked"
+    [[ ! -s $record ]] || fail "asking made a request"
+    ;;
+check_challenge)
+    with_fake
+    answers "CanPowerOff challenge"
+    run_probe --check 0
+    expect_answer "$warn_off (serve la password di un amministratore)."
+    ;;
+check_no_reboot)
+    with_fake
+    answers "CanPowerOff yes" "CanReboot no"
+    run_probe --check 1
+    expect_answer "Attenzione: il sistema potrebbe rifiutare il riavvio del PC (non è consentito a questo utente)."
+    ;;
+check_lock)
+    with_fake
+    # A delay lock and a lock on sleep alone do not block shutting down.
+    answers "CanPowerOff challenge" \
+        "Inhibitor shutdown|Mail|Syncing|delay|1001|4000" \
+        "Inhibitor sleep|Player|Playing|block|1001|4001" \
+        "Inhibitor sleep:shutdown|Aggiornamenti|Installazione in corso|block|1001|4002" \
+        "User 1001|anna"
+    run_probe --check 0
+    expect_answer "$warn_off (Aggiornamenti: Installazione in corso)."
+    ;;
+check_other_user)
+    with_fake
+    answers "CanPowerOff challenge" "User $(id -u)|me" "User 120|Debian-gdm" "User 1001|anna"
+    run_probe --check 0
+    expect_answer "$warn_off (un altro utente è collegato)."
+    answers "CanPowerOff challenge" "User $(id -u)|me" "User 120|Debian-gdm"
+    run_probe --check 0
+    expect_answer "$warn_off (serve la password di un amministratore)."
+    ;;
+check_no_login_manager)
+    start_private_system_bus "$dir"
+    run_probe --check 0
+    expect_answer "$warn_off ($silent)."
+    ;;
+check_frozen_login_manager)
+    with_fake
+    kill -STOP "$FAKE_LOGIND_PID"
+    run_probe --check 0
+    expect_answer "$warn_off ($silent)." 5000 6500
+    ;;
+check_no_bus)
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-bus-here"
+    run_probe --check 0
+    expect_answer "$warn_off ($silent)."
     ;;
 *)
     fail "unknown case"

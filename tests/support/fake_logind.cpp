@@ -3,13 +3,32 @@
 // does (a call with a wrong signature is rejected), and appends one line per call to a
 // record file: "<Method> <true|false> <CLOCK_BOOTTIME ms> <CLOCK_REALTIME ms>".
 //
+// What it answers can be set while it runs, in DIR/logind-answers (read at every call;
+// no file: every question "yes", every request accepted, no lock, only the caller's
+// user logged in). One setting a line:
+//   CanPowerOff ANSWER | CanReboot ANSWER     yes, challenge, no, na
+//   PowerOff error NAME|MESSAGE               the request is recorded, then refused
+//   Reboot error NAME|MESSAGE
+//   Inhibitor WHAT|WHO|WHY|MODE|UID|PID       one entry of ListInhibitors
+//   User UID|NAME                             one entry of ListUsers (instead of the caller's)
+// Each question (CanPowerOff, CanReboot, ListInhibitors, ListUsers) is appended to
+// RECORDFILE.questions as "<Method> <CLOCK_REALTIME ms>".
+//
 // Usage: fake_logind DIR RECORDFILE
 // It refuses to start unless DBUS_SYSTEM_BUS_ADDRESS is a unix socket inside DIR, so
 // that it can never stand in the way of a real login manager.
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QFile>
+#include <QList>
 #include <QObject>
+#include <QStringList>
+#include <QTextStream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +37,9 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -47,20 +69,154 @@ bool isUnixSocketInside(std::string_view address, const std::filesystem::path& d
     return !relative.empty() && !relative.string().starts_with("..");
 }
 
-class FakeLoginManager : public QObject {
+// --- The answers it is told to give ------------------------------------------------
+
+// ListInhibitors: a(ssssuu).
+struct InhibitorEntry {
+    QString what, who, why, mode;
+    uint uid = 0, pid = 0;
+};
+QDBusArgument& operator<<(QDBusArgument& out, const InhibitorEntry& entry)
+{
+    out.beginStructure();
+    out << entry.what << entry.who << entry.why << entry.mode << entry.uid << entry.pid;
+    out.endStructure();
+    return out;
+}
+const QDBusArgument& operator>>(const QDBusArgument& in, InhibitorEntry& entry)
+{
+    in.beginStructure();
+    in >> entry.what >> entry.who >> entry.why >> entry.mode >> entry.uid >> entry.pid;
+    in.endStructure();
+    return in;
+}
+
+// ListUsers: a(uso).
+struct UserEntry {
+    uint uid = 0;
+    QString name;
+    QDBusObjectPath path;
+};
+QDBusArgument& operator<<(QDBusArgument& out, const UserEntry& entry)
+{
+    out.beginStructure();
+    out << entry.uid << entry.name << entry.path;
+    out.endStructure();
+    return out;
+}
+const QDBusArgument& operator>>(const QDBusArgument& in, UserEntry& entry)
+{
+    in.beginStructure();
+    in >> entry.uid >> entry.name >> entry.path;
+    in.endStructure();
+    return in;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(InhibitorEntry)
+Q_DECLARE_METATYPE(UserEntry)
+
+namespace {
+
+// The lines of DIR/logind-answers that start with key, without it.
+QStringList settingsFor(const QString& answersPath, const QString& key)
+{
+    QStringList values;
+    QFile file(answersPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return values;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.startsWith(key + QLatin1Char(' ')))
+            values << line.mid(key.size() + 1);
+    }
+    return values;
+}
+
+class FakeLoginManager : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 
 public:
-    explicit FakeLoginManager(const std::string& recordPath) : record_(recordPath, std::ios::app) {}
+    FakeLoginManager(const std::string& recordPath, QString answersPath)
+        : record_(recordPath, std::ios::app), questions_(recordPath + ".questions", std::ios::app),
+          answersPath_(std::move(answersPath))
+    {
+    }
 
     [[nodiscard]] bool recordIsOpen() const { return record_.is_open(); }
 
 public slots:
-    void PowerOff(bool interactive) { recordCall("PowerOff", interactive); }
-    void Reboot(bool interactive) { recordCall("Reboot", interactive); }
+    void PowerOff(bool interactive)
+    {
+        recordCall("PowerOff", interactive);
+        refuseWhenTold(QStringLiteral("PowerOff"));
+    }
+    void Reboot(bool interactive)
+    {
+        recordCall("Reboot", interactive);
+        refuseWhenTold(QStringLiteral("Reboot"));
+    }
+
+    // --- What a program asks before it requests
+    QString CanPowerOff() { return canAnswer(QStringLiteral("CanPowerOff")); }
+    QString CanReboot() { return canAnswer(QStringLiteral("CanReboot")); }
+    QList<InhibitorEntry> ListInhibitors()
+    {
+        recordQuestion("ListInhibitors");
+        QList<InhibitorEntry> entries;
+        for (const QString& value : settingsFor(answersPath_, QStringLiteral("Inhibitor"))) {
+            const QStringList f = value.split(QLatin1Char('|'));
+            if (f.size() == 6)
+                entries.append({f[0], f[1], f[2], f[3], f[4].toUInt(), f[5].toUInt()});
+        }
+        return entries;
+    }
+    QList<UserEntry> ListUsers()
+    {
+        recordQuestion("ListUsers");
+        QList<UserEntry> entries;
+        for (const QString& value : settingsFor(answersPath_, QStringLiteral("User"))) {
+            const QStringList f = value.split(QLatin1Char('|'));
+            if (f.size() == 2)
+                entries.append({f[0].toUInt(), f[1], userPath(f[0].toUInt())});
+        }
+        if (entries.isEmpty())
+            entries.append({getuid(), QStringLiteral("caller"), userPath(getuid())});
+        return entries;
+    }
 
 private:
+    static QDBusObjectPath userPath(uint uid)
+    {
+        return QDBusObjectPath(QStringLiteral("/org/freedesktop/login1/user/_%1").arg(uid));
+    }
+
+    QString canAnswer(const QString& method)
+    {
+        recordQuestion(method.toStdString().c_str());
+        const QStringList told = settingsFor(answersPath_, method);
+        return told.isEmpty() ? QStringLiteral("yes") : told.constLast();
+    }
+
+    void refuseWhenTold(const QString& method)
+    {
+        for (const QString& value : settingsFor(answersPath_, method)) {
+            if (!value.startsWith(QLatin1String("error ")))
+                continue;
+            const QString error = value.mid(6);
+            const qsizetype bar = error.indexOf(QLatin1Char('|'));
+            sendErrorReply(error.left(bar), bar < 0 ? QString() : error.mid(bar + 1));
+        }
+    }
+
+    void recordQuestion(const char* method)
+    {
+        questions_ << method << ' ' << clockMilliseconds(CLOCK_REALTIME) << std::endl;
+    }
+
     void recordCall(const char* method, bool interactive)
     {
         record_ << method << ' ' << (interactive ? "true" : "false") << ' '
@@ -69,6 +225,8 @@ private:
     }
 
     std::ofstream record_;
+    std::ofstream questions_;
+    QString answersPath_;
 };
 
 } // namespace
@@ -89,7 +247,11 @@ int main(int argc, char** argv)
     }
 
     QCoreApplication app(argc, argv);
-    FakeLoginManager manager(argv[2]);
+    qDBusRegisterMetaType<InhibitorEntry>();
+    qDBusRegisterMetaType<QList<InhibitorEntry>>();
+    qDBusRegisterMetaType<UserEntry>();
+    qDBusRegisterMetaType<QList<UserEntry>>();
+    FakeLoginManager manager(argv[2], QString::fromLocal8Bit(argv[1]) + "/logind-answers");
     if (!manager.recordIsOpen()) {
         std::fprintf(stderr, "fake_logind: cannot open %s\n", argv[2]);
         return 1;

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -87,6 +88,8 @@ ShutdownApi recordingApi(Recording& rec)
         rec.exitRequests.push_back({flags, reason});
         return true;
     };
+    api.getLastError = real.getLastError;
+    api.tokenPrivileges = real.tokenPrivileges;
     return api;
 }
 
@@ -230,6 +233,88 @@ TEST(Win32ShutdownRequestWithoutToken, SkipsAdjustAndCloseButStillAsksForExit)
     ASSERT_EQ(rec.exitRequests.size(), 1u);
     EXPECT_EQ(rec.exitRequests[0].flags, 12u);
     EXPECT_EQ(rec.exitRequests[0].reason, 0u);
+}
+
+// --- The system's answer ------------------------------------------------------------
+
+// Runs the thread's messages until answered, for up to 2 s; the answer never comes
+// inside the call that asked.
+std::optional<PowerAnswer> awaitAnswer(const std::function<void(PowerAnswered)>& ask)
+{
+    std::optional<PowerAnswer> answer;
+    bool returned = false;
+    ask([&](const PowerAnswer& given) {
+        EXPECT_TRUE(returned) << "answered inside the call";
+        EXPECT_FALSE(answer.has_value()) << "answered twice";
+        answer = given;
+    });
+    returned = true;
+    const ULONGLONG deadline = GetTickCount64() + 2000;
+    MSG message{};
+    while (!answer && GetTickCount64() < deadline) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        Sleep(5);
+    }
+    return answer;
+}
+
+TEST(Win32ShutdownAnswer, ARefusedExitRequestGivesTheSystemsWordsForItsError)
+{
+    Recording rec;
+    ShutdownApi api = recordingApi(rec);
+    api.exitWindowsEx = [&rec](std::uint32_t flags, std::uint32_t reason) {
+        rec.exitRequests.push_back({flags, reason});
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    };
+
+    const auto answer = awaitAnswer(
+        [&](PowerAnswered answered) { requestShutdownWith(api, 0, std::move(answered)); });
+
+    ASSERT_TRUE(answer.has_value()) << "no answer within 2 s";
+    const std::string words = systemMessage(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(*answer, PowerAnswer::refusedWith(words));
+    EXPECT_FALSE(words.empty());
+    EXPECT_NE(words.back(), '\n') << "the line end is the box's business";
+    EXPECT_NE(words.rfind("codice di errore", 0), 0U) << "the system has words for it: " << words;
+    EXPECT_EQ(rec.exitRequests.size(), 1U);
+}
+
+TEST(Win32ShutdownAnswer, AnAcceptedExitRequestIsAcceptedAndAnUnknownCodeIsNamed)
+{
+    Recording rec;
+    const auto answer = awaitAnswer([&](PowerAnswered answered) {
+        requestShutdownWith(recordingApi(rec), 1, std::move(answered));
+    });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, PowerAnswer::accepted());
+    EXPECT_EQ(systemMessage(0), "codice di errore 0");
+}
+
+TEST(Win32ShutdownAnswer, StartsQuestionLooksForThePrivilegeInTheToken)
+{
+    ASSERT_NO_FATAL_FAILURE(disableShutdownPrivilege());
+    EXPECT_EQ(holdsShutdownPrivilege(win32ShutdownApi()), std::optional<bool>(true))
+        << "held though not enabled";
+    Recording rec;
+    auto held = awaitAnswer([&](PowerAnswered answered) {
+        checkShutdownWith(recordingApi(rec), 0, std::move(answered));
+    });
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(*held, PowerAnswer::accepted());
+    EXPECT_TRUE(rec.exitRequests.empty()) << "asking requests nothing";
+
+    // A token without it: the account may not switch the computer off.
+    ShutdownApi lacking = win32ShutdownApi();
+    lacking.tokenPrivileges = [](Handle, std::vector<Luid>* privileges) {
+        privileges->assign(1, Luid{.lowPart = 0x7FFF, .highPart = 0});
+        return true;
+    };
+    const auto refused = awaitAnswer(
+        [&](PowerAnswered answered) { checkShutdownWith(lacking, 0, std::move(answered)); });
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(*refused, PowerAnswer::refused(PowerRefusal::NoShutdownPrivilege));
 }
 
 } // namespace

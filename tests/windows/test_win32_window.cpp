@@ -205,7 +205,9 @@ protected:
     {
         nocturo::win32::Win32Services services;
         services.form.clock = setClock_ ? setClock_ : clock_.get();
-        services.form.requestShutdown = [](int) { ADD_FAILURE() << "power request"; };
+        services.form.requestShutdown = [](int, const nocturo::PowerAnswered&) {
+            ADD_FAILURE() << "power request";
+        };
         services.form.settingsPath = folder_ / L"nocturo.INI";
         services.form.files = &nocturo::platform::fileSystem();
         services.shellNotifyIcon = &recordingShell;
