@@ -23,6 +23,13 @@ std::int32_t setSecondOf(const schedule::TimeFields& fields)
     return schedule::durationSeconds(fields.hours, fields.minutes, fields.seconds);
 }
 
+// Until the wall clock next shows the set second (0 in that very second).
+std::int64_t msUntilSetSecond(std::int32_t setSecond, const TimeOfDay& now)
+{
+    const std::int32_t rest = (setSecond - schedule::secondsOfDay(now)) % schedule::kSecondsPerDay;
+    return std::int64_t{rest < 0 ? rest + schedule::kSecondsPerDay : rest} * 1000;
+}
+
 } // namespace
 
 std::int16_t spinPositionFor(int value, SpinRange range)
@@ -94,6 +101,8 @@ void FormHandlers::BitBtn1Click()
         warning_.armCountdown(armed.deadlineMs, now.elapsedMs);
     else
         carryOut(warning_.armClock(setSecondOf(fields), now));
+    sleepGuard_.arm(view_.comboIndex(), now);
+    applySleepLocks();
     leaveScreen();
 }
 
@@ -104,35 +113,54 @@ void FormHandlers::Timer1Timer()
     const schedule::TimeFields set = readTimeFields();
     const bool due = schedule::clockDue(set, now, previousClockReading_);
     previousClockReading_ = now;
-    if (due) {
+    const SleepGuard::Step sleep =
+        sleepGuard_.tick(now, due ? 0 : msUntilSetSecond(setSecondOf(set), now.local));
+    applySleepLocks();
+    if (sleep.warn)
+        showWarningOnWaking();
+    if (sleep.fire || (due && !sleep.hold)) {
         view_.setCaption("Shutdown");
         runShutdownRequest();
         view_.enableTimer(FormTimer::Timer1, false);
     } else {
         setCaptionToTime(now.local);
-        carryOut(warning_.clockTick(setSecondOf(set), now));
+        if (!sleep.hold)
+            carryOut(warning_.clockTick(setSecondOf(set), now));
     }
 }
 
 void FormHandlers::Timer2Timer()
 {
     const ClockReading now = services_.clock->now();
-    const schedule::CountdownStep step =
-        schedule::countdownStep(countdownDeadlineMs_, now.elapsedMs);
+    const SleepGuard::Step sleep = sleepGuard_.tick(now, countdownDeadlineMs_ - now.elapsedMs);
+    applySleepLocks();
+    if (sleep.warn)
+        showWarningOnWaking();
+    // Held by a sleep, the fields count down to the held firing (due when it fires).
+    const std::int64_t deadlineMs = sleep.firingAtMs != 0 ? sleep.firingAtMs : countdownDeadlineMs_;
+    const schedule::CountdownStep step = schedule::countdownStep(deadlineMs, now.elapsedMs);
     RemainingSeconds = step.remainingSeconds;
     if (!step.due) {
         view_.setSpinPosition(TimeField::Hours, step.hours);
         view_.setSpinPosition(TimeField::Minutes, step.minutes);
         view_.setSpinPosition(TimeField::Seconds, step.seconds);
         setCaptionToTime(now.local);
-        carryOut(warning_.countdownTick(now.elapsedMs));
+        if (!sleep.hold)
+            carryOut(warning_.countdownTick(now.elapsedMs));
+    } else if (sleep.hold) {
+        setCaptionToTime(now.local);
     } else {
-        // Hours and minutes keep what the last display showed.
-        view_.setSpinPosition(TimeField::Seconds, 0);
-        view_.enableTimer(FormTimer::Timer2, false);
-        view_.setCaption("Shutdown");
-        runShutdownRequest();
+        fireCountdown();
     }
+}
+
+void FormHandlers::fireCountdown()
+{
+    // Hours and minutes keep what the last display showed.
+    view_.setSpinPosition(TimeField::Seconds, 0);
+    view_.enableTimer(FormTimer::Timer2, false);
+    view_.setCaption("Shutdown");
+    runShutdownRequest();
 }
 
 void FormHandlers::Timer3Timer()
@@ -148,6 +176,35 @@ void FormHandlers::CheckBox1Click()
     view_.enableTimer(FormTimer::Timer3, false);
 }
 
+// --- Sleep ------------------------------------------------------------------
+
+void FormHandlers::SleepAnnounced()
+{
+    sleepGuard_.sleepAnnounced(services_.clock->now());
+    applySleepLocks();
+}
+
+void FormHandlers::WakeAnnounced()
+{
+    sleepGuard_.wakeAnnounced(services_.clock->now());
+    applySleepLocks();
+}
+
+void FormHandlers::showWarningOnWaking()
+{
+    // The same warning as a minute before the firing; one still out is replaced.
+    view_.showShutdownWarning(kShutdownWarningTitle, shutdownWarningText(view_.comboIndex()));
+}
+
+void FormHandlers::applySleepLocks()
+{
+    if (sleepGuard_.locks() == heldSleepLocks_)
+        return;
+    heldSleepLocks_ = sleepGuard_.locks();
+    if (services_.holdSleepLocks)
+        services_.holdSleepLocks(heldSleepLocks_);
+}
+
 // Hours, minutes and seconds, in this order, by the whole-number syntax.
 schedule::TimeFields FormHandlers::readTimeFields() const
 {
@@ -160,6 +217,9 @@ schedule::TimeFields FormHandlers::readTimeFields() const
 
 void FormHandlers::runShutdownRequest()
 {
+    // No lock of the program's own may stand in the way of the request.
+    sleepGuard_.disarm();
+    applySleepLocks();
     // The action is the one selected now, not when the schedule was armed.
     services_.requestShutdown(view_.comboIndex());
     // Only after the request: the warning must not hold up the firing by a moment.

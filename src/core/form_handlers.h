@@ -11,6 +11,7 @@
 #include "form_view.h"
 #include "schedule.h"
 #include "shutdown_warning.h"
+#include "sleep_guard.h"
 #include "way_back.h"
 
 #include <cstdint>
@@ -32,6 +33,8 @@ struct FormServices {
     FilePath settingsPath;
     // The settings file's operations (the system's own, but for tests).
     FileSystem* files = nullptr;
+    // Takes and lets go of the system's locks against sleep, as wanted from now on.
+    std::function<void(const SleepLocks&)> holdSleepLocks;
 };
 
 class FormHandlers {
@@ -48,6 +51,10 @@ public:
     void Timer2Timer();
     void Timer3Timer();
     void CheckBox1Click();
+
+    // The system announced a sleep, or the end of one.
+    void SleepAnnounced();
+    void WakeAnnounced();
 
     // Wrap rule of the three time fields.
     void Edit1Change();
@@ -77,6 +84,9 @@ private:
     void runShutdownRequest();
     void carryOut(ShutdownWarning::Step step);
     void setCaptionToTime(const TimeOfDay& time);
+    void fireCountdown();
+    void showWarningOnWaking();
+    void applySleepLocks();
 
     FormView& view_;
     FormServices services_;
@@ -85,6 +95,9 @@ private:
     // Clock mode also fires when the wall clock jumped over the set second.
     std::optional<ClockReading> previousClockReading_;
     ShutdownWarning warning_;
+    SleepGuard sleepGuard_;
+    // The locks last handed to the system.
+    SleepLocks heldSleepLocks_;
     // Until a front end reports otherwise, the notification area is there (Windows).
     WayBack wayBack_ = WayBack::NotificationArea;
     // Hidden by the program, with only the icon to bring it back.

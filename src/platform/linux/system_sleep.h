@@ -1,0 +1,79 @@
+#pragma once
+// The computer's sleep as the program meets it on Linux: the locks that keep an armed
+// schedule's computer from sleeping for idleness, and the system's announcements of a
+// sleep and of the wake.
+//
+// - systemd-logind (system bus): a "sleep" lock of mode "block-weak" (systemd 256 and
+//   later), or "block" where logind does not know that mode; both hold off the
+//   sleeps that others ask for (KDE's power manager and logind's own idle action
+//   honour them) and neither refuses the user's own suspend. While armed, also a
+//   "delay" lock on "sleep", so that PrepareForSleep(true) is seen before the sleep.
+// - the desktop portal (session bus), org.freedesktop.portal.Inhibit with the flag
+//   "suspend": GNOME's and KDE's power managers honour it.
+// Every call is sent without waiting: a login manager or portal that does not answer
+// holds up nothing, and a lock that comes back after it is no longer wanted is let go
+// at once. Everything held is let go when this object goes.
+
+#include "sleep_guard.h"
+
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class SystemSleep : public QObject {
+    Q_OBJECT
+public:
+    explicit SystemSleep(QObject* parent = nullptr);
+    ~SystemSleep() override;
+
+    // Takes what is wanted and not held, lets go of what is held and not wanted.
+    void hold(const nocturo::SleepLocks& locks);
+
+signals:
+    void sleepAnnounced();
+    void wakeAnnounced();
+
+private slots:
+    void onPrepareForSleep(bool start);
+
+private:
+    // One logind lock on "sleep", tried in the given modes in turn.
+    class LogindLock {
+    public:
+        LogindLock(SystemSleep& owner, QStringList modes);
+        void want(bool wanted, const QString& reason);
+
+    private:
+        void request(int modeIndex);
+
+        SystemSleep& owner_;
+        QStringList modes_;
+        int modeIndex_ = 0;
+        bool wanted_ = false;
+        bool pending_ = false;
+        QString reason_;
+        QDBusUnixFileDescriptor fd_;
+    };
+
+    // The portal's inhibition of suspend.
+    class PortalInhibition {
+    public:
+        explicit PortalInhibition(SystemSleep& owner) : owner_(owner) {}
+        void want(bool wanted, const QString& reason);
+
+    private:
+        static void close(const QDBusObjectPath& request);
+
+        SystemSleep& owner_;
+        bool wanted_ = false;
+        bool pending_ = false;
+        QDBusObjectPath request_;
+    };
+
+    LogindLock block_;
+    LogindLock delay_;
+    PortalInhibition portal_;
+};
