@@ -93,8 +93,8 @@ expected_lock=$'sleep\tNocturo\tSpegnimento programmato'
 [[ $(lock_lines refuse block-weak | cut -f2-4) == "$expected_lock" ]] ||
     e2e_fail "block-weak was not asked for first: $(cat "$locks")"
 e2e_wait_state yes 10 0.05 test -s "$portal_record" || e2e_fail "no inhibition asked of the portal"
-IFS=$'\t' read -r event window_id flags reason request <"$portal_record"
-[[ $event == inhibit && -z $window_id && $flags == 4 && $reason == "Spegnimento programmato" ]] ||
+# No parent window: "inhibit", an empty window, flag 4, the reason.
+[[ $(head -n 1 "$portal_record" | cut -f1-4) == $'inhibit\t\t4\tSpegnimento programmato' ]] ||
     e2e_fail "the portal was asked: $(cat "$portal_record")"
 
 e2e_check "a sleep past the deadline: held while thawed, warned on waking, fired a minute later"
@@ -128,6 +128,7 @@ e2e_stop_process "$pid"
 e2e_check "a program ended with \"&Chiudi\" while armed lets every lock go"
 : >"$locks"
 : >"$portal_record"
+: >"$E2E_FAKE_RECORD"
 e2e_start_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=1 HH=1 mm=0 ss=0 mode=1)"
 pid=$E2E_PROGRAM_PID
 window=$(e2e_wait_window "$E2E_MAIN_TITLE" "$pid")
