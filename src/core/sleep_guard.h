@@ -56,9 +56,9 @@ public:
 
     // What a tick of the armed schedule does about the firing.
     struct Step {
-        bool hold = false; // no firing at this tick, nor the usual warning
-        bool warn = false; // show the warning now (a wake came before a firing)
-        bool fire = false; // the firing held by a sleep is due now
+        bool hold = false;           // no firing at this tick, nor the usual warning
+        bool warn = false;           // show the warning now (a wake came before a firing)
+        bool fire = false;           // the firing held by a sleep is due now
         std::int64_t firingAtMs = 0; // the held firing, on the elapsed clock (0: none)
     };
     // msUntilDue: how long until the schedule fires as it stands, 0 or less when due now.

@@ -228,18 +228,18 @@ protected:
     std::vector<int> requests;
     std::function<void(int)> onRequest = [](int) {};
     std::function<void(const SleepLocks&)> onSleepLocks = [](const SleepLocks&) {};
-    FormHandlers handlers{view, FormServices{
-                                    .clock = &clock,
-                                    .requestShutdown =
-                                        [this](int action) {
-                                            requests.push_back(action);
-                                            onRequest(action);
-                                        },
-                                    .settingsPath = dir.path() / "nocturo.INI",
-                                    .files = &nocturo::platform::fileSystem(),
-                                    .holdSleepLocks =
-                                        [this](const SleepLocks& locks) { onSleepLocks(locks); },
-                                }};
+    FormHandlers handlers{
+        view, FormServices{
+                  .clock = &clock,
+                  .requestShutdown =
+                      [this](int action) {
+                          requests.push_back(action);
+                          onRequest(action);
+                      },
+                  .settingsPath = dir.path() / "nocturo.INI",
+                  .files = &nocturo::platform::fileSystem(),
+                  .holdSleepLocks = [this](const SleepLocks& locks) { onSleepLocks(locks); },
+              }};
 
     FormHandlersTest() { view.handlers = &handlers; }
 
@@ -1320,12 +1320,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "tick 60 asleep 250 tick 100",
                   {"12:00:00 " + kLocksTaken, "12:05:11 " + kOff, "12:06:11 " + kLocksLetGo,
                    "12:06:11 fire 0", "12:06:11 withdraw"}},
-        SleepCase{"clock_mode_set_second_slept_through_waits_for_the_next_day",
-                  false,
-                  {12, 5, 0},
-                  "tick 60 sleep asleep 400 wake tick 100",
-                  {"12:00:00 " + kLocksTaken, "12:01:00 " + kDelayLetGo,
-                   "12:07:40 " + kLocksTaken}},
+        SleepCase{
+            "clock_mode_set_second_slept_through_waits_for_the_next_day",
+            false,
+            {12, 5, 0},
+            "tick 60 sleep asleep 400 wake tick 100",
+            {"12:00:00 " + kLocksTaken, "12:01:00 " + kDelayLetGo, "12:07:40 " + kLocksTaken}},
         SleepCase{"clock_mode_announcement_without_a_sleep_across_the_set_minute",
                   false,
                   {12, 5, 0},
@@ -1347,9 +1347,8 @@ TEST_F(FormHandlersTest, NothingIsHeldBeforeStartAndAnnouncementsThenChangeNothi
     view.combo = 1;
     run(&FormHandlers::BitBtn1Click);
     ASSERT_EQ(handed.size(), 1U);
-    EXPECT_EQ(handed[0], (SleepLocks{.idleSleep = true,
-                                     .delaySleep = true,
-                                     .reason = "Riavvio programmato"}));
+    EXPECT_EQ(handed[0],
+              (SleepLocks{.idleSleep = true, .delaySleep = true, .reason = "Riavvio programmato"}));
     // Closing the program ends the schedule; what is held goes with the program.
     run(&FormHandlers::Esci2Click);
     EXPECT_EQ(handed.size(), 1U);

@@ -81,10 +81,9 @@ void SystemSleep::LogindLock::request(int modeIndex)
     // A call on a bus that is not connected would never be answered.
     if (!bus.isConnected())
         return;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kLogind, kLogindPath, kLogindManager, QStringLiteral("Inhibit"));
-    call << QStringLiteral("sleep") << QStringLiteral("Nocturo") << reason_
-         << modes_.at(modeIndex);
+    QDBusMessage call = QDBusMessage::createMethodCall(kLogind, kLogindPath, kLogindManager,
+                                                       QStringLiteral("Inhibit"));
+    call << QStringLiteral("sleep") << QStringLiteral("Nocturo") << reason_ << modes_.at(modeIndex);
     pending_ = true;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs), &owner_);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &owner_,
@@ -125,8 +124,7 @@ void SystemSleep::PortalInhibition::want(bool wanted, const QString& reason)
     QDBusMessage call = QDBusMessage::createMethodCall(
         kPortal, kPortalPath, QStringLiteral("org.freedesktop.portal.Inhibit"),
         QStringLiteral("Inhibit"));
-    call << QString() << kPortalInhibitSuspend
-         << QVariantMap{{QStringLiteral("reason"), reason}};
+    call << QString() << kPortalInhibitSuspend << QVariantMap{{QStringLiteral("reason"), reason}};
     pending_ = true;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs), &owner_);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &owner_,
