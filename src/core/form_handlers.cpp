@@ -23,13 +23,6 @@ std::int32_t setSecondOf(const schedule::TimeFields& fields)
     return schedule::durationSeconds(fields.hours, fields.minutes, fields.seconds);
 }
 
-// Until the wall clock next shows the set second (0 in that very second).
-std::int64_t msUntilSetSecond(std::int32_t setSecond, const TimeOfDay& now)
-{
-    const std::int32_t rest = (setSecond - schedule::secondsOfDay(now)) % schedule::kSecondsPerDay;
-    return std::int64_t{rest < 0 ? rest + schedule::kSecondsPerDay : rest} * 1000;
-}
-
 } // namespace
 
 std::int16_t spinPositionFor(int value, SpinRange range)
@@ -113,8 +106,9 @@ void FormHandlers::Timer1Timer()
     const schedule::TimeFields set = readTimeFields();
     const bool due = schedule::clockDue(set, now, previousClockReading_);
     previousClockReading_ = now;
-    const SleepGuard::Step sleep =
-        sleepGuard_.tick(now, due ? 0 : msUntilSetSecond(setSecondOf(set), now.local));
+    const std::int64_t msUntilDue =
+        due ? 0 : std::int64_t{schedule::secondsUntil(setSecondOf(set), now.local)} * 1000;
+    const SleepGuard::Step sleep = sleepGuard_.tick(now, msUntilDue);
     applySleepLocks();
     if (sleep.warn)
         showWarningOnWaking();
@@ -150,17 +144,12 @@ void FormHandlers::Timer2Timer()
     } else if (sleep.hold) {
         setCaptionToTime(now.local);
     } else {
-        fireCountdown();
+        // Hours and minutes keep what the last display showed.
+        view_.setSpinPosition(TimeField::Seconds, 0);
+        view_.enableTimer(FormTimer::Timer2, false);
+        view_.setCaption("Shutdown");
+        runShutdownRequest();
     }
-}
-
-void FormHandlers::fireCountdown()
-{
-    // Hours and minutes keep what the last display showed.
-    view_.setSpinPosition(TimeField::Seconds, 0);
-    view_.enableTimer(FormTimer::Timer2, false);
-    view_.setCaption("Shutdown");
-    runShutdownRequest();
 }
 
 void FormHandlers::Timer3Timer()

@@ -84,7 +84,6 @@ private:
     void runShutdownRequest();
     void carryOut(ShutdownWarning::Step step);
     void setCaptionToTime(const TimeOfDay& time);
-    void fireCountdown();
     void showWarningOnWaking();
     void applySleepLocks();
 
