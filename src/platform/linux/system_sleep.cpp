@@ -28,10 +28,6 @@ SystemSleep::SystemSleep(QObject* parent)
     : QObject(parent), block_(*this, {QStringLiteral("block-weak"), QStringLiteral("block")}),
       delay_(*this, {QStringLiteral("delay")}), portal_(*this)
 {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (bus.isConnected())
-        bus.connect(kLogind, kLogindPath, kLogindManager, QStringLiteral("PrepareForSleep"), this,
-                    SLOT(onPrepareForSleep(bool)));
 }
 
 SystemSleep::~SystemSleep()
@@ -41,6 +37,15 @@ SystemSleep::~SystemSleep()
 
 void SystemSleep::hold(const nocturo::SleepLocks& locks)
 {
+    // The announcements matter only to an armed schedule: the system bus is not even
+    // connected before the first Start, so that nothing is added to the program's start.
+    if (locks.idleSleep && !watching_) {
+        watching_ = true;
+        QDBusConnection bus = QDBusConnection::systemBus();
+        if (bus.isConnected())
+            bus.connect(kLogind, kLogindPath, kLogindManager, QStringLiteral("PrepareForSleep"),
+                        this, SLOT(onPrepareForSleep(bool)));
+    }
     const QString reason = QString::fromStdString(locks.reason);
     block_.want(locks.idleSleep, reason);
     portal_.want(locks.idleSleep, reason);

@@ -73,6 +73,7 @@ private:
         QDBusObjectPath request_;
     };
 
+    bool watching_ = false;
     LogindLock block_;
     LogindLock delay_;
     PortalInhibition portal_;
