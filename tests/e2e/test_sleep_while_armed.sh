@@ -5,8 +5,9 @@
 # session bus:
 # - nothing is held before the auto-start arms a countdown; then logind's "sleep" lock
 #   (asked for as "block-weak", which systemd 252 refuses, then as "block"), its
-#   "delay" lock and the portal's inhibition of suspend (flag 4), each with who
-#   "Nocturo" and why "Spegnimento programmato";
+#   "delay" lock, the portal's inhibition of suspend (flag 4) and
+#   org.freedesktop.PowerManagement's, each with who "Nocturo" and why
+#   "Spegnimento programmato";
 # - a sleep: PrepareForSleep(true) (the program lets the delay lock go), the program
 #   frozen with SIGSTOP while libfaketime moves its clocks past the deadline, thawed,
 #   and only then PrepareForSleep(false): no power-off at once, the warning on waking,
@@ -59,6 +60,10 @@ announce_sleep() {
 }
 
 # The warning's first step: the program asks the notification service what it can do.
+has_session_inhibitions() {
+    grep -q '^inhibit' "$portal_record" && grep -q '^pm-inhibit' "$portal_record"
+}
+
 capability_calls() {
     grep -c 'member=GetCapabilities' "$E2E_BUS_RECORD" || true
 }
@@ -92,10 +97,12 @@ expected_lock=$'sleep\tNocturo\tSpegnimento programmato'
 [[ $(lock_lines take delay | cut -f2-4) == "$expected_lock" ]] || e2e_fail "the delay lock is $(lock_lines take delay)"
 [[ $(lock_lines refuse block-weak | cut -f2-4) == "$expected_lock" ]] ||
     e2e_fail "block-weak was not asked for first: $(cat "$locks")"
-e2e_wait_state yes 10 0.05 test -s "$portal_record" || e2e_fail "no inhibition asked of the portal"
+e2e_wait_state yes 10 0.05 has_session_inhibitions || e2e_fail "no inhibition asked of the portal and PowerManagement: $(cat "$portal_record")"
 # No parent window: "inhibit", an empty window, flag 4, the reason.
-[[ $(head -n 1 "$portal_record" | cut -f1-4) == $'inhibit\t\t4\tSpegnimento programmato' ]] ||
+[[ $(grep '^inhibit' "$portal_record" | cut -f1-4) == $'inhibit\t\t4\tSpegnimento programmato' ]] ||
     e2e_fail "the portal was asked: $(cat "$portal_record")"
+[[ $(grep '^pm-inhibit' "$portal_record" | cut -f1-3) == $'pm-inhibit\tNocturo\tSpegnimento programmato' ]] ||
+    e2e_fail "PowerManagement was asked: $(cat "$portal_record")"
 
 e2e_check "a sleep past the deadline: held while thawed, warned on waking, fired a minute later"
 sleep 2
@@ -123,6 +130,7 @@ wait_lock_count release block 1 "the block lock was not let go"
 release_ms=$(lock_lines release block | cut -f7)
 ((release_ms <= fired_ms + 50)) || e2e_fail "the block lock was let go after the request ($release_ms > $fired_ms)"
 e2e_wait_state yes 10 0.05 grep -q '^close' "$portal_record" || e2e_fail "the portal's inhibition was not closed: $(cat "$portal_record")"
+e2e_wait_state yes 10 0.05 grep -q '^pm-uninhibit' "$portal_record" || e2e_fail "PowerManagement's inhibition was not let go: $(cat "$portal_record")"
 e2e_stop_process "$pid"
 
 e2e_check "a program ended with \"&Chiudi\" while armed lets every lock go"
@@ -136,7 +144,7 @@ e2e_wait_viewable "$window" no 15 || e2e_fail "the auto-start did not hide the w
 wait_lock_count take block 1 "no block lock on sleep"
 wait_lock_count take delay 1 "no delay lock on sleep"
 [[ $(lock_lines take block | cut -f4) == "Riavvio programmato" ]] || e2e_fail "the restart's lock says $(lock_lines take block)"
-e2e_wait_state yes 10 0.05 test -s "$portal_record" || e2e_fail "no inhibition asked of the portal"
+e2e_wait_state yes 10 0.05 has_session_inhibitions || e2e_fail "no inhibition asked of the portal and PowerManagement"
 icon=$(e2e_find_tray_icon "$pid")
 e2e_tray_menu_choose "$icon" "$pid" Down Down Return
 e2e_wait_exit "$pid" 10
@@ -144,4 +152,5 @@ e2e_wait_exit "$pid" 10
 wait_lock_count release block 1 "the block lock outlived the program"
 wait_lock_count release delay 1 "the delay lock outlived the program"
 e2e_wait_state yes 10 0.05 grep -q '^\(close\|gone\)' "$portal_record" || e2e_fail "the portal's inhibition outlived the program"
+e2e_wait_state yes 10 0.05 grep -q '^pm-\(uninhibit\|gone\)' "$portal_record" || e2e_fail "PowerManagement's inhibition outlived the program"
 [[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was asked to power off: $(e2e_fake_calls)"

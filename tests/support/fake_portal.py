@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""A stand-in for the desktop portal's inhibition on the test's own session bus.
+"""Stand-ins for the desktop portal's inhibition and for
+org.freedesktop.PowerManagement's (Xfce's power manager) on the test's own session bus.
 
 It owns org.freedesktop.portal.Desktop and serves org.freedesktop.portal.Inhibit.Inhibit
 at /org/freedesktop/portal/desktop: each call makes a request object that belongs to its
@@ -9,6 +10,9 @@ the bus. Every event is a line in RECORDFILE, tab-separated:
   inhibit  <window> <flags> <reason> <request path>
   close    <request path>
   gone     <request path>      (the sender left the bus with it still open)
+  pm-inhibit    <application> <reason> <cookie>
+  pm-uninhibit  <cookie>
+  pm-gone       <cookie>       (the sender left the bus with it still held)
 
 Usage: fake_portal.py RECORDFILE   (run by /usr/bin/python3, which has python3-dbus)
 """
@@ -79,13 +83,46 @@ class Portal(dbus.service.Object):
                     request.end("gone")
 
 
+class PowerManagement(dbus.service.Object):
+    def __init__(self, bus):
+        super().__init__(bus, "/org/freedesktop/PowerManagement/Inhibit")
+        self.cookies = {}
+        self.next_cookie = 41
+        bus.add_signal_receiver(self.owner_changed, "NameOwnerChanged",
+                                "org.freedesktop.DBus", "org.freedesktop.DBus",
+                                "/org/freedesktop/DBus")
+
+    @dbus.service.method("org.freedesktop.PowerManagement.Inhibit", in_signature="ss",
+                         out_signature="u", sender_keyword="sender")
+    def Inhibit(self, application, reason, sender=None):
+        self.next_cookie += 1
+        self.cookies[self.next_cookie] = sender
+        record("pm-inhibit", application, reason, self.next_cookie)
+        return dbus.UInt32(self.next_cookie)
+
+    @dbus.service.method("org.freedesktop.PowerManagement.Inhibit", in_signature="u")
+    def UnInhibit(self, cookie):
+        if self.cookies.pop(int(cookie), None) is None:
+            raise dbus.exceptions.DBusException("Invalid cookie")
+        record("pm-uninhibit", int(cookie))
+
+    def owner_changed(self, name, old, new):
+        if name.startswith(":") and not new:
+            for cookie, owner in list(self.cookies.items()):
+                if owner == name:
+                    del self.cookies[cookie]
+                    record("pm-gone", cookie)
+
+
 def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     portal = Portal(bus)
-    name = dbus.service.BusName(BUS_NAME, bus)
+    power_management = PowerManagement(bus)
+    names = [dbus.service.BusName(BUS_NAME, bus),
+             dbus.service.BusName("org.freedesktop.PowerManagement", bus)]
     GLib.MainLoop().run()
-    del portal, name
+    del portal, power_management, names
 
 
 if __name__ == "__main__":

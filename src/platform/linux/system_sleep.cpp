@@ -13,6 +13,10 @@ const QString kLogind = QStringLiteral("org.freedesktop.login1");
 const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
 const QString kLogindManager = QStringLiteral("org.freedesktop.login1.Manager");
 
+const QString kPowerManagement = QStringLiteral("org.freedesktop.PowerManagement");
+const QString kPowerManagementPath = QStringLiteral("/org/freedesktop/PowerManagement/Inhibit");
+const QString kPowerManagementInhibit = QStringLiteral("org.freedesktop.PowerManagement.Inhibit");
+
 const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
@@ -26,7 +30,7 @@ constexpr int kCallTimeoutMs = 10'000;
 
 SystemSleep::SystemSleep(QObject* parent)
     : QObject(parent), block_(*this, {QStringLiteral("block-weak"), QStringLiteral("block")}),
-      delay_(*this, {QStringLiteral("delay")}), portal_(*this)
+      delay_(*this, {QStringLiteral("delay")}), portal_(*this), powerManagement_(*this)
 {
 }
 
@@ -49,6 +53,7 @@ void SystemSleep::hold(const nocturo::SleepLocks& locks)
     const QString reason = QString::fromStdString(locks.reason);
     block_.want(locks.idleSleep, reason);
     portal_.want(locks.idleSleep, reason);
+    powerManagement_.want(locks.idleSleep, reason);
     delay_.want(locks.delaySleep, reason);
 }
 
@@ -151,4 +156,46 @@ void SystemSleep::PortalInhibition::close(const QDBusObjectPath& request)
     QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
         kPortal, request.path(), QStringLiteral("org.freedesktop.portal.Request"),
         QStringLiteral("Close")));
+}
+
+// --- org.freedesktop.PowerManagement ------------------------------------------
+
+void SystemSleep::PowerManagementInhibition::want(bool wanted, const QString& reason)
+{
+    wanted_ = wanted;
+    if (!wanted) {
+        if (cookie_)
+            release(*cookie_);
+        cookie_.reset();
+        return;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (cookie_ || pending_ || !bus.isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kPowerManagement, kPowerManagementPath, kPowerManagementInhibit, QStringLiteral("Inhibit"));
+    call << QStringLiteral("Nocturo") << reason;
+    pending_ = true;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs), &owner_);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &owner_,
+                     [this](QDBusPendingCallWatcher* finished) {
+                         finished->deleteLater();
+                         pending_ = false;
+                         const QDBusPendingReply<uint> reply = *finished;
+                         if (reply.isError())
+                             return;
+                         if (wanted_)
+                             cookie_ = reply.value();
+                         else
+                             release(reply.value());
+                     });
+}
+
+void SystemSleep::PowerManagementInhibition::release(uint cookie)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kPowerManagement, kPowerManagementPath,
+                                       kPowerManagementInhibit, QStringLiteral("UnInhibit"));
+    call << cookie;
+    QDBusConnection::sessionBus().send(call);
 }

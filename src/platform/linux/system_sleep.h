@@ -10,6 +10,8 @@
 //   "delay" lock on "sleep", so that PrepareForSleep(true) is seen before the sleep.
 // - the desktop portal (session bus), org.freedesktop.portal.Inhibit with the flag
 //   "suspend": GNOME's and KDE's power managers honour it.
+// - org.freedesktop.PowerManagement.Inhibit (session bus): Xfce's power manager honours
+//   that one alone (KDE's as well).
 // Every call is sent without waiting: a login manager or portal that does not answer
 // holds up nothing, and a lock that comes back after it is no longer wanted is let go
 // at once. Everything held is let go when this object goes.
@@ -22,6 +24,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class SystemSleep : public QObject {
     Q_OBJECT
@@ -74,7 +77,23 @@ private:
     };
 
     bool watching_ = false;
+    // org.freedesktop.PowerManagement's inhibition, known by its cookie.
+    class PowerManagementInhibition {
+    public:
+        explicit PowerManagementInhibition(SystemSleep& owner) : owner_(owner) {}
+        void want(bool wanted, const QString& reason);
+
+    private:
+        static void release(uint cookie);
+
+        SystemSleep& owner_;
+        bool wanted_ = false;
+        bool pending_ = false;
+        std::optional<uint> cookie_;
+    };
+
     LogindLock block_;
     LogindLock delay_;
     PortalInhibition portal_;
+    PowerManagementInhibition powerManagement_;
 };
