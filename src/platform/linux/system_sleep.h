@@ -4,10 +4,12 @@
 // sleep and of the wake.
 //
 // - systemd-logind (system bus): a "sleep" lock of mode "block-weak" (systemd 256 and
-//   later), or "block" where logind does not know that mode; both hold off the
-//   sleeps that others ask for (KDE's power manager and logind's own idle action
-//   honour them) and neither refuses the user's own suspend. While armed, also a
-//   "delay" lock on "sleep", so that PrepareForSleep(true) is seen before the sleep.
+//   later), or "block" where logind does not know that mode. Neither refuses the
+//   user's own suspend (before 256 a "block" lock is not enforced against its owner;
+//   from 256 it would be, and "block-weak" is not); both hold off logind's own idle
+//   action and the sleeps other users ask for, and KDE's power manager honours a
+//   "block" one as well. While armed, also a "delay" lock on "sleep", so that
+//   PrepareForSleep(true) is seen before the sleep.
 // - the desktop portal (session bus), org.freedesktop.portal.Inhibit with the flag
 //   "suspend": GNOME's and KDE's power managers honour it.
 // - org.freedesktop.PowerManagement.Inhibit (session bus): Xfce's power manager honours
