@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "pictures.h"
 #include "platform.h"
+#include "system_sleep.h"
 #include "tray_icon.h"
 #include "window_list.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
         services.makeTrayIcon = &makeSystemTrayIcon;
         services.makeDesktopNotification = [] { return std::make_unique<DesktopNotification>(); };
         services.makeWindowList = &makeSystemWindowList;
+        services.makeSystemSleep = [] { return std::make_unique<SystemSleep>(); };
         const QString executable =
             QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
         services.settingsPath = nocturo::platform::settingsPath(executable.toStdString());

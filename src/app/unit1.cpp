@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "font_families.h"
 #include "pictures.h"
+#include "system_sleep.h"
 #include "time_text.h"
 #include "window_placement.h"
 
@@ -102,13 +103,23 @@ private:
     QWidget* window_;
 };
 
+// The behaviour's services, with the system's sleep locks where there is a system.
+FormServices withSleepLocks(WindowServices services, SystemSleep* sleep)
+{
+    if (sleep)
+        services.holdSleepLocks = [sleep](const SleepLocks& locks) { sleep->hold(locks); };
+    return services;
+}
+
 } // namespace
 
 TForm1::TForm1(WindowServices services)
     : QWidget(nullptr), makeTrayIcon_(std::move(services.makeTrayIcon)),
       notification_(services.makeDesktopNotification ? services.makeDesktopNotification()
                                                      : nullptr),
-      makeWindowList_(std::move(services.makeWindowList)), handlers_(*this, std::move(services))
+      sleep_(services.makeSystemSleep ? services.makeSystemSleep() : nullptr),
+      makeWindowList_(std::move(services.makeWindowList)),
+      handlers_(*this, withSleepLocks(std::move(services), sleep_.get()))
 {
     Form1 = this;
     composeControls();
@@ -296,6 +307,12 @@ void TForm1::wireEvents()
                 &TrayIcon::showBalloon);
     }
     connect(TrayIcon1.get(), &TrayIcon::presenceChanged, this, &TForm1::reportDesktop);
+    if (sleep_) {
+        connect(sleep_.get(), &SystemSleep::sleepAnnounced, this,
+                [this] { runTrapped(*this, [this] { handlers_.SleepAnnounced(); }); });
+        connect(sleep_.get(), &SystemSleep::wakeAnnounced, this,
+                [this] { runTrapped(*this, [this] { handlers_.WakeAnnounced(); }); });
+    }
     if (windowList_)
         connect(windowList_.get(), &WindowList::changed, this, &TForm1::reportDesktop);
     // The selected radio button is the one tab stop of the pair.

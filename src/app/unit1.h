@@ -28,6 +28,7 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class QToolButton;
+class SystemSleep;
 
 // What the window takes from outside, so that tests can put fakes in its place: the
 // behaviour's services, the notification-area icon, the desktop's notifications (none:
@@ -36,6 +37,8 @@ struct WindowServices : nocturo::FormServices {
     std::function<std::unique_ptr<TrayIcon>()> makeTrayIcon;
     std::function<std::unique_ptr<DesktopNotification>()> makeDesktopNotification;
     std::function<std::unique_ptr<WindowList>()> makeWindowList;
+    // The system's sleep: its locks and announcements (none: the program holds nothing).
+    std::function<std::unique_ptr<SystemSleep>()> makeSystemSleep;
 };
 
 // The window as Qt draws it. Its behaviour is the core's (FormHandlers); the window
@@ -148,6 +151,7 @@ private:
 
     std::function<std::unique_ptr<TrayIcon>()> makeTrayIcon_;
     std::unique_ptr<DesktopNotification> notification_;
+    std::unique_ptr<SystemSleep> sleep_;
     std::function<std::unique_ptr<WindowList>()> makeWindowList_;
     std::unique_ptr<WindowList> windowList_;
     nocturo::FormHandlers handlers_;

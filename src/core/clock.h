@@ -15,6 +15,9 @@ struct TimeOfDay {
 struct ClockReading {
     TimeOfDay local;            // local wall-clock time, daylight-saving time included
     std::int64_t elapsedMs = 0; // real elapsed time that also counts while the computer sleeps
+    // How long the computer has slept since it started: the elapsed clock less a steady
+    // clock that stops in sleep. It grows only across a sleep, announced or not.
+    std::int64_t asleepMs = 0;
 };
 
 class Clock {

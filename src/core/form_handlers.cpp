@@ -94,6 +94,8 @@ void FormHandlers::BitBtn1Click()
         warning_.armCountdown(armed.deadlineMs, now.elapsedMs);
     else
         carryOut(warning_.armClock(setSecondOf(fields), now));
+    sleepGuard_.arm(view_.comboIndex(), now);
+    applySleepLocks();
     leaveScreen();
     checkAtStart();
 }
@@ -105,28 +107,43 @@ void FormHandlers::Timer1Timer()
     const schedule::TimeFields set = readTimeFields();
     const bool due = schedule::clockDue(set, now, previousClockReading_);
     previousClockReading_ = now;
-    if (due) {
+    const std::int64_t msUntilDue =
+        due ? 0 : std::int64_t{schedule::secondsUntil(setSecondOf(set), now.local)} * 1000;
+    const SleepGuard::Step sleep = sleepGuard_.tick(now, msUntilDue);
+    applySleepLocks();
+    if (sleep.warn)
+        showWarningOnWaking();
+    if (sleep.fire || (due && !sleep.hold)) {
         view_.setCaption("Shutdown");
         runShutdownRequest();
         view_.enableTimer(FormTimer::Timer1, false);
     } else {
         setCaptionToTime(now.local);
-        carryOut(warning_.clockTick(setSecondOf(set), now));
+        if (!sleep.hold)
+            carryOut(warning_.clockTick(setSecondOf(set), now));
     }
 }
 
 void FormHandlers::Timer2Timer()
 {
     const ClockReading now = services_.clock->now();
-    const schedule::CountdownStep step =
-        schedule::countdownStep(countdownDeadlineMs_, now.elapsedMs);
+    const SleepGuard::Step sleep = sleepGuard_.tick(now, countdownDeadlineMs_ - now.elapsedMs);
+    applySleepLocks();
+    if (sleep.warn)
+        showWarningOnWaking();
+    // Held by a sleep, the fields count down to the held firing (due when it fires).
+    const std::int64_t deadlineMs = sleep.firingAtMs != 0 ? sleep.firingAtMs : countdownDeadlineMs_;
+    const schedule::CountdownStep step = schedule::countdownStep(deadlineMs, now.elapsedMs);
     RemainingSeconds = step.remainingSeconds;
     if (!step.due) {
         view_.setSpinPosition(TimeField::Hours, step.hours);
         view_.setSpinPosition(TimeField::Minutes, step.minutes);
         view_.setSpinPosition(TimeField::Seconds, step.seconds);
         setCaptionToTime(now.local);
-        carryOut(warning_.countdownTick(now.elapsedMs));
+        if (!sleep.hold)
+            carryOut(warning_.countdownTick(now.elapsedMs));
+    } else if (sleep.hold) {
+        setCaptionToTime(now.local);
     } else {
         // Hours and minutes keep what the last display showed.
         view_.setSpinPosition(TimeField::Seconds, 0);
@@ -149,6 +166,35 @@ void FormHandlers::CheckBox1Click()
     view_.enableTimer(FormTimer::Timer3, false);
 }
 
+// --- Sleep ------------------------------------------------------------------
+
+void FormHandlers::SleepAnnounced()
+{
+    sleepGuard_.sleepAnnounced(services_.clock->now());
+    applySleepLocks();
+}
+
+void FormHandlers::WakeAnnounced()
+{
+    sleepGuard_.wakeAnnounced(services_.clock->now());
+    applySleepLocks();
+}
+
+void FormHandlers::showWarningOnWaking()
+{
+    // The same warning as a minute before the firing; one still out is replaced.
+    view_.showShutdownWarning(kShutdownWarningTitle, shutdownWarningText(view_.comboIndex()));
+}
+
+void FormHandlers::applySleepLocks()
+{
+    if (sleepGuard_.locks() == heldSleepLocks_)
+        return;
+    heldSleepLocks_ = sleepGuard_.locks();
+    if (services_.holdSleepLocks)
+        services_.holdSleepLocks(heldSleepLocks_);
+}
+
 // Hours, minutes and seconds, in this order, by the whole-number syntax.
 schedule::TimeFields FormHandlers::readTimeFields() const
 {
@@ -161,6 +207,9 @@ schedule::TimeFields FormHandlers::readTimeFields() const
 
 void FormHandlers::runShutdownRequest()
 {
+    // No lock of the program's own may stand in the way of the request.
+    sleepGuard_.disarm();
+    applySleepLocks();
     // The action is the one selected now, not when the schedule was armed.
     const int powerAction = view_.comboIndex();
     firedSinceCheck_ = true;

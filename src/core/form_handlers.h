@@ -12,6 +12,7 @@
 #include "power_answer.h"
 #include "schedule.h"
 #include "shutdown_warning.h"
+#include "sleep_guard.h"
 #include "way_back.h"
 
 #include <cstdint>
@@ -38,6 +39,8 @@ struct FormServices {
     FilePath settingsPath;
     // The settings file's operations (the system's own, but for tests).
     FileSystem* files = nullptr;
+    // Takes and lets go of the system's locks against sleep, as wanted from now on.
+    std::function<void(const SleepLocks&)> holdSleepLocks;
 };
 
 class FormHandlers {
@@ -57,6 +60,10 @@ public:
     void Timer2Timer();
     void Timer3Timer();
     void CheckBox1Click();
+
+    // The system announced a sleep, or the end of one.
+    void SleepAnnounced();
+    void WakeAnnounced();
 
     // Wrap rule of the three time fields.
     void Edit1Change();
@@ -92,6 +99,8 @@ private:
     void checkAtStart();
     void startChecked(int check, int powerAction, const PowerAnswer& answer);
     void shutdownAnswered(int powerAction, const PowerAnswer& answer);
+    void showWarningOnWaking();
+    void applySleepLocks();
 
     FormView& view_;
     FormServices services_;
@@ -100,6 +109,9 @@ private:
     // Clock mode also fires when the wall clock jumped over the set second.
     std::optional<ClockReading> previousClockReading_;
     ShutdownWarning warning_;
+    SleepGuard sleepGuard_;
+    // The locks last handed to the system.
+    SleepLocks heldSleepLocks_;
     // Until a front end reports otherwise, the notification area is there (Windows).
     WayBack wayBack_ = WayBack::NotificationArea;
     // Hidden by the program, with only the icon to bring it back.

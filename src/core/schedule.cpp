@@ -38,6 +38,11 @@ std::int32_t secondsOfDay(TimeOfDay t)
     return durationSeconds(t.hour, t.minute, t.second);
 }
 
+std::int32_t secondsUntil(std::int32_t setSecond, TimeOfDay now)
+{
+    return modDay(setSecond - secondsOfDay(now));
+}
+
 std::int32_t durationSeconds(std::int32_t hours, std::int32_t minutes, std::int32_t seconds)
 {
     return hours * 3600 + minutes * 60 + seconds;

@@ -23,6 +23,10 @@ inline constexpr std::int64_t kClockPassLimitMs = 5000;
 
 std::int32_t secondsOfDay(TimeOfDay t);
 
+// Seconds from now until the wall clock next shows the set second: 1 to 86399, or 0 in
+// that very second.
+std::int32_t secondsUntil(std::int32_t setSecond, TimeOfDay now);
+
 // hours * 3600 + minutes * 60 + seconds of the three time fields.
 std::int32_t durationSeconds(std::int32_t hours, std::int32_t minutes, std::int32_t seconds);
 

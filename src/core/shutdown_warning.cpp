@@ -8,14 +8,6 @@ namespace {
 
 constexpr std::int64_t kWarningLeadMs = std::int64_t{kWarningLeadSeconds} * 1000;
 
-// Seconds from now until the wall clock next shows the set second: 1 to 86399, or 0
-// in that very second.
-std::int32_t secondsUntil(std::int32_t setSecond, const TimeOfDay& now)
-{
-    const std::int32_t rest = (setSecond - schedule::secondsOfDay(now)) % schedule::kSecondsPerDay;
-    return rest < 0 ? rest + schedule::kSecondsPerDay : rest;
-}
-
 } // namespace
 
 std::string shutdownWarningText(int powerAction)
@@ -78,7 +70,7 @@ ShutdownWarning::Step ShutdownWarning::clockTick(std::int32_t setSecond, const C
         warned_ = false;
         eligible_ = false;
     }
-    const std::int32_t left = secondsUntil(setSecond_, now.local);
+    const std::int32_t left = schedule::secondsUntil(setSecond_, now.local);
     if (left > kWarningLeadSeconds) {
         // Far off again (or still): a warning that is out no longer holds.
         step.withdraw = step.withdraw || warned_;

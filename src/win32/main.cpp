@@ -7,6 +7,7 @@
 #include "power_request.h"
 #include "settings_path.h"
 #include "text.h"
+#include "windows/execution_state.h"
 
 #include <windows.h>
 
@@ -28,6 +29,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     services.form.settingsPath =
         win32::widen(settingsPathFor(win32::narrow(win32::executablePath())));
     services.form.files = &platform::fileSystem();
+    // Cleared when the program ends, after the window is gone.
+    platform::ExecutionStateHold awake;
+    services.form.holdSleepLocks = [&awake](const SleepLocks& locks) { awake.hold(locks); };
 
     win32::Application application(instance, std::move(services));
     try {

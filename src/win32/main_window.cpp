@@ -499,6 +499,9 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(window_, nullptr, TRUE);
         return 0;
     }
+    case WM_POWERBROADCAST:
+        onPowerBroadcast(wParam);
+        return TRUE;
     case kAddTooltipsMessage:
         if (!tooltip_)
             addTooltips();
@@ -518,6 +521,18 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+// The system announces a sleep, and the wake: automatic first, then once the user is
+// back (the second is a wake of its own only when the first did not come).
+void MainWindow::onPowerBroadcast(WPARAM event)
+{
+    if (!built_)
+        return;
+    if (event == PBT_APMSUSPEND)
+        trapped([this] { handlers_->SleepAnnounced(); });
+    else if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND)
+        trapped([this] { handlers_->WakeAnnounced(); });
 }
 
 void MainWindow::onCommand(int id, int code)

@@ -123,6 +123,7 @@ private:
     [[nodiscard]] int scaled(int pixels) const;
     [[nodiscard]] SIZE windowSizeFor(UINT dpi) const;
 
+    void onPowerBroadcast(WPARAM event);
     void onCommand(int id, int code);
     void onTimer(UINT_PTR id);
     void onActivate(bool active);

@@ -212,7 +212,8 @@ struct FreshWindow {
                                       .requestShutdown = [](int, const PowerAnswered&) {},
                                       .checkShutdown = {},
                                       .settingsPath = settingsPath,
-                                      .files = &nocturo::platform::fileSystem()})
+                                      .files = &nocturo::platform::fileSystem(),
+                                      .holdSleepLocks = {}})
     {
         view.handlers = &handlers;
     }
@@ -231,6 +232,7 @@ protected:
     std::vector<PowerAnswered> requestAnswers;
     std::vector<int> checks;
     std::vector<PowerAnswered> checkAnswers;
+    std::function<void(const SleepLocks&)> onSleepLocks = [](const SleepLocks&) {};
     FormHandlers handlers{view, FormServices{
                                     .clock = &clock,
                                     .requestShutdown =
@@ -246,6 +248,8 @@ protected:
                                         },
                                     .settingsPath = dir.path() / "nocturo.INI",
                                     .files = &nocturo::platform::fileSystem(),
+                                    .holdSleepLocks =
+                                        [this](const SleepLocks& locks) { onSleepLocks(locks); },
                                 }};
 
     FormHandlersTest() { view.handlers = &handlers; }
@@ -1161,6 +1165,225 @@ INSTANTIATE_TEST_SUITE_P(
             {"12:01:00 " + kOff, "12:01:05 withdraw", "12:02:00 fire 0", "12:02:00 withdraw"}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
+// ----- Sleep while armed -------------------------------------------------------------
+
+// A script of ticks, sleeps and wakes after Start at 12:00:00 with power action 0; the
+// log holds the locks handed to the system, the warnings and the requests, each with
+// the wall-clock time. Script words:
+//   tick N     N ticks of the armed timer, a second of real time apart
+//   sleep      the system announces a sleep
+//   wake       the system announces the wake
+//   asleep S   the computer sleeps S seconds: every clock but the steady one moves on,
+//              and no tick comes
+//   frozen S   the program stands still S seconds, awake (no sleep shows in the clocks)
+struct SleepCase {
+    const char* name;
+    bool countdown;
+    std::array<int, 3> fields;
+    const char* script;
+    std::vector<std::string> log;
+};
+
+void PrintTo(const SleepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Sleep : public FormHandlersTest, public ::testing::WithParamInterface<SleepCase> {
+protected:
+    std::vector<std::string> log;
+
+    void record(const std::string& what)
+    {
+        const TimeOfDay& t = clock.reading.local;
+        char stamp[16];
+        std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", t.hour, t.minute, t.second);
+        log.push_back(stamp + what);
+    }
+};
+
+TEST_P(Sleep, HoldsOffIdleSleepAndNeverFiresAtOnceOnWaking)
+{
+    const SleepCase& c = GetParam();
+    view.notice = [this](const std::string& what) { record(what); };
+    onRequest = [this](int action) { record("fire " + std::to_string(action)); };
+    onSleepLocks = [this](const SleepLocks& locks) {
+        std::string what = "locks";
+        what += locks.idleSleep ? " idle" : "";
+        what += locks.delaySleep ? " delay" : "";
+        what += locks.reason.empty() ? " none" : " (" + locks.reason + ")";
+        record(what);
+    };
+    view.combo = 0;
+    if (c.countdown)
+        selectCountdown();
+    setFields(c.fields[0], c.fields[1], c.fields[2]);
+    clock.set(12, 0, 0);
+    run(&FormHandlers::BitBtn1Click);
+
+    std::istringstream script(c.script);
+    for (std::string word; script >> word;) {
+        int n = 0;
+        if (word == "tick") {
+            script >> n;
+            for (int i = 0; i < n; ++i)
+                tick();
+        } else if (word == "sleep") {
+            run(&FormHandlers::SleepAnnounced);
+        } else if (word == "wake") {
+            run(&FormHandlers::WakeAnnounced);
+        } else if (word == "asleep" || word == "frozen") {
+            script >> n;
+            clock.advanceSeconds(n);
+            if (word == "asleep")
+                clock.reading.asleepMs += std::int64_t{n} * 1000;
+        } else {
+            FAIL() << "unknown script word " << word;
+        }
+    }
+    EXPECT_EQ(log, c.log);
+}
+
+const std::string kLocksTaken = "locks idle delay (Spegnimento programmato)";
+const std::string kDelayLetGo = "locks idle (Spegnimento programmato)";
+const std::string kLocksLetGo = "locks none";
+
+INSTANTIATE_TEST_SUITE_P(
+    FormHandlers, Sleep,
+    ::testing::Values(
+        // A countdown of five minutes: due at 12:05:00, warned at 12:04:00.
+        SleepCase{"countdown_awake_throughout",
+                  true,
+                  {0, 5, 0},
+                  "tick 310",
+                  {"12:00:00 " + kLocksTaken, "12:04:00 " + kOff, "12:05:00 " + kLocksLetGo,
+                   "12:05:00 fire 0", "12:05:00 withdraw"}},
+        // A real sleep shows in the clocks at the first tick after the thaw.
+        SleepCase{"countdown_asleep_through_the_deadline",
+                  true,
+                  {0, 5, 0},
+                  "tick 60 sleep asleep 600 tick 2 wake tick 70",
+                  {"12:00:00 " + kLocksTaken, "12:01:00 " + kDelayLetGo, "12:11:01 " + kLocksTaken,
+                   "12:11:01 " + kOff, "12:12:01 " + kLocksLetGo, "12:12:01 fire 0",
+                   "12:12:01 withdraw"}},
+        // Where the clocks do not show it, the firing waits for the announced wake.
+        SleepCase{"countdown_announced_sleep_unseen_in_the_clocks",
+                  true,
+                  {0, 5, 0},
+                  "tick 270 sleep frozen 40 tick 2 wake tick 70",
+                  {"12:00:00 " + kLocksTaken, "12:04:00 " + kOff, "12:04:30 " + kDelayLetGo,
+                   "12:05:12 " + kLocksTaken, "12:05:13 " + kOff, "12:06:12 " + kLocksLetGo,
+                   "12:06:12 fire 0", "12:06:12 withdraw"}},
+        SleepCase{"countdown_wake_seen_in_the_clocks_before_its_announcement",
+                  true,
+                  {0, 5, 0},
+                  "tick 60 sleep asleep 600 tick 1 wake tick 70",
+                  {"12:00:00 " + kLocksTaken, "12:01:00 " + kDelayLetGo, "12:11:01 " + kLocksTaken,
+                   "12:11:01 " + kOff, "12:12:01 " + kLocksLetGo, "12:12:01 fire 0",
+                   "12:12:01 withdraw"}},
+        SleepCase{"countdown_sleep_never_announced",
+                  true,
+                  {0, 5, 0},
+                  "tick 60 asleep 600 tick 70",
+                  {"12:00:00 " + kLocksTaken, "12:11:01 " + kOff, "12:12:01 " + kLocksLetGo,
+                   "12:12:01 fire 0", "12:12:01 withdraw"}},
+        SleepCase{"countdown_wake_more_than_a_minute_before_the_deadline",
+                  true,
+                  {0, 5, 0},
+                  "tick 60 sleep asleep 120 wake tick 200",
+                  {"12:00:00 " + kLocksTaken, "12:01:00 " + kDelayLetGo, "12:03:00 " + kLocksTaken,
+                   "12:04:00 " + kOff, "12:05:00 " + kLocksLetGo, "12:05:00 fire 0",
+                   "12:05:00 withdraw"}},
+        SleepCase{"countdown_wake_within_the_warnings_minute",
+                  true,
+                  {0, 5, 0},
+                  "tick 60 sleep asleep 200 wake tick 100",
+                  {"12:00:00 " + kLocksTaken, "12:01:00 " + kDelayLetGo, "12:04:20 " + kLocksTaken,
+                   "12:04:21 " + kOff, "12:05:20 " + kLocksLetGo, "12:05:20 fire 0",
+                   "12:05:20 withdraw"}},
+        SleepCase{"countdown_sleep_after_the_warning",
+                  true,
+                  {0, 5, 0},
+                  "tick 250 sleep asleep 30 wake tick 100",
+                  {"12:00:00 " + kLocksTaken, "12:04:00 " + kOff, "12:04:10 " + kDelayLetGo,
+                   "12:04:40 " + kLocksTaken, "12:04:41 " + kOff, "12:05:40 " + kLocksLetGo,
+                   "12:05:40 fire 0", "12:05:40 withdraw"}},
+        SleepCase{"countdown_announcement_without_a_sleep_across_the_deadline",
+                  true,
+                  {0, 5, 0},
+                  "tick 295 sleep tick 10 wake tick 70",
+                  {"12:00:00 " + kLocksTaken, "12:04:00 " + kOff, "12:04:55 " + kDelayLetGo,
+                   "12:05:05 " + kLocksTaken, "12:05:06 " + kOff, "12:06:05 " + kLocksLetGo,
+                   "12:06:05 fire 0", "12:06:05 withdraw"}},
+        SleepCase{"countdown_announced_sleep_that_never_comes_nor_ends",
+                  true,
+                  {0, 5, 0},
+                  "tick 60 sleep tick 300",
+                  {"12:00:00 " + kLocksTaken, "12:01:00 " + kDelayLetGo, "12:02:01 " + kLocksTaken,
+                   "12:04:00 " + kOff, "12:05:00 " + kLocksLetGo, "12:05:00 fire 0",
+                   "12:05:00 withdraw"}},
+        // The program held up while awake is no sleep: the countdown fires at once.
+        SleepCase{"countdown_held_up_awake",
+                  true,
+                  {0, 5, 0},
+                  "tick 60 frozen 600 tick 1",
+                  {"12:00:00 " + kLocksTaken, "12:11:01 " + kLocksLetGo, "12:11:01 fire 0",
+                   "12:11:01 withdraw"}},
+        // Clock mode, set to 12:05:00.
+        SleepCase{"clock_mode_wake_in_the_set_minute",
+                  false,
+                  {12, 5, 0},
+                  "tick 60 sleep asleep 250 wake tick 100",
+                  {"12:00:00 " + kLocksTaken, "12:01:00 " + kDelayLetGo, "12:05:10 " + kLocksTaken,
+                   "12:05:11 " + kOff, "12:06:10 " + kLocksLetGo, "12:06:10 fire 0",
+                   "12:06:10 withdraw"}},
+        SleepCase{"clock_mode_wake_within_the_warnings_minute",
+                  false,
+                  {12, 5, 0},
+                  "tick 60 sleep asleep 200 wake tick 100",
+                  {"12:00:00 " + kLocksTaken, "12:01:00 " + kDelayLetGo, "12:04:20 " + kLocksTaken,
+                   "12:04:21 " + kOff, "12:05:20 " + kLocksLetGo, "12:05:20 fire 0",
+                   "12:05:20 withdraw"}},
+        SleepCase{"clock_mode_sleep_never_announced_wakes_in_the_set_minute",
+                  false,
+                  {12, 5, 0},
+                  "tick 60 asleep 250 tick 100",
+                  {"12:00:00 " + kLocksTaken, "12:05:11 " + kOff, "12:06:11 " + kLocksLetGo,
+                   "12:06:11 fire 0", "12:06:11 withdraw"}},
+        SleepCase{
+            "clock_mode_set_second_slept_through_waits_for_the_next_day",
+            false,
+            {12, 5, 0},
+            "tick 60 sleep asleep 400 wake tick 100",
+            {"12:00:00 " + kLocksTaken, "12:01:00 " + kDelayLetGo, "12:07:40 " + kLocksTaken}},
+        SleepCase{"clock_mode_announcement_without_a_sleep_across_the_set_minute",
+                  false,
+                  {12, 5, 0},
+                  "tick 295 sleep tick 50 wake tick 70",
+                  {"12:00:00 " + kLocksTaken, "12:04:00 " + kOff, "12:04:55 " + kDelayLetGo,
+                   "12:05:45 " + kLocksTaken, "12:05:46 " + kOff, "12:06:45 " + kLocksLetGo,
+                   "12:06:45 fire 0", "12:06:45 withdraw"}}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST_F(FormHandlersTest, NothingIsHeldBeforeStartAndAnnouncementsThenChangeNothing)
+{
+    std::vector<SleepLocks> handed;
+    onSleepLocks = [&](const SleepLocks& locks) { handed.push_back(locks); };
+    selectCountdown();
+    setFields(0, 0, 30);
+    run(&FormHandlers::SleepAnnounced);
+    run(&FormHandlers::WakeAnnounced);
+    EXPECT_TRUE(handed.empty());
+    view.combo = 1;
+    run(&FormHandlers::BitBtn1Click);
+    ASSERT_EQ(handed.size(), 1U);
+    EXPECT_EQ(handed[0],
+              (SleepLocks{.idleSleep = true, .delaySleep = true, .reason = "Riavvio programmato"}));
+    // Closing the program ends the schedule; what is held goes with the program.
+    run(&FormHandlers::Esci2Click);
+    EXPECT_EQ(handed.size(), 1U);
+}
+
 TEST_F(FormHandlersTest, ChiudiClosesWithoutARequest)
 {
     selectCountdown();
@@ -1331,7 +1554,8 @@ TEST_F(FormHandlersTest, AnswersAfterTheWindowIsGoneAreDropped)
                                               .requestShutdown = keep,
                                               .checkShutdown = keep,
                                               .settingsPath = settingsPath(),
-                                              .files = &nocturo::platform::fileSystem()});
+                                              .files = &nocturo::platform::fileSystem(),
+                                              .holdSleepLocks = {}});
         other.handlers = &gone;
         other.setChecked(FormControl::RadioButton2, true);
         gone.BitBtn1Click();

@@ -14,6 +14,13 @@
 // Each question (CanPowerOff, CanReboot, ListInhibitors, ListUsers) is appended to
 // RECORDFILE.questions as "<Method> <CLOCK_REALTIME ms>".
 //
+// Locks: Inhibit(what, who, why, mode) hands back one end of a pipe and sees the lock
+// let go as end-of-file on the other; it knows the modes "block" and "delay" alone and
+// refuses any other with InvalidArgs, as systemd 252 does. Each lock taken, refused and
+// let go is a line in RECORDFILE.locks: "<take|refuse|release>\t<what>\t<who>\t<why>\t
+// <mode>\t<CLOCK_BOOTTIME ms>\t<CLOCK_REALTIME ms>". A test has PrepareForSleep(b)
+// sent by calling org.nocturo.test.FakeLogind.AnnounceSleep(b) at /org/nocturo/test.
+//
 // Usage: fake_logind DIR RECORDFILE
 // It refuses to start unless DBUS_SYSTEM_BUS_ADDRESS is a unix socket inside DIR, so
 // that it can never stand in the way of a real login manager.
@@ -22,13 +29,19 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusError>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
 #include <QFile>
 #include <QList>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QTextStream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +51,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <unistd.h>
 
 namespace {
 
@@ -142,11 +153,14 @@ class FakeLoginManager : public QObject, protected QDBusContext {
 public:
     FakeLoginManager(const std::string& recordPath, QString answersPath)
         : record_(recordPath, std::ios::app), questions_(recordPath + ".questions", std::ios::app),
-          answersPath_(std::move(answersPath))
+          locks_(recordPath + ".locks", std::ios::app), answersPath_(std::move(answersPath))
     {
     }
 
-    [[nodiscard]] bool recordIsOpen() const { return record_.is_open(); }
+    [[nodiscard]] bool recordIsOpen() const { return record_.is_open() && locks_.is_open(); }
+
+signals:
+    void PrepareForSleep(bool start);
 
 public slots:
     void PowerOff(bool interactive)
@@ -188,6 +202,40 @@ public slots:
         return entries;
     }
 
+    // --- Locks
+    QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
+                                    const QString& mode)
+    {
+        std::string lock = what.toStdString() + '\t' + who.toStdString() + '\t' +
+                           why.toStdString() + '\t' + mode.toStdString();
+        if (mode != QLatin1String("block") && mode != QLatin1String("delay")) {
+            recordLock("refuse", lock);
+            sendErrorReply(QDBusError::InvalidArgs,
+                           QStringLiteral("Invalid mode specification %1").arg(mode));
+            return {};
+        }
+        int ends[2] = {-1, -1};
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            sendErrorReply(QDBusError::Failed, QStringLiteral("no pipe"));
+            return {};
+        }
+        recordLock("take", lock);
+        auto* release = new QSocketNotifier(ends[0], QSocketNotifier::Read, this);
+        connect(release, &QSocketNotifier::activated, this, [this, release, lock, fd = ends[0]] {
+            char byte = 0;
+            if (read(fd, &byte, 1) > 0)
+                return;
+            // Every copy of the other end is closed: the lock is let go.
+            recordLock("release", lock);
+            release->setEnabled(false);
+            release->deleteLater();
+            close(fd);
+        });
+        QDBusUnixFileDescriptor handedOut(ends[1]); // a copy of its own
+        close(ends[1]);
+        return handedOut;
+    }
+
 private:
     static QDBusObjectPath userPath(uint uid)
     {
@@ -224,9 +272,31 @@ private:
                 << std::endl;
     }
 
+    void recordLock(const char* event, const std::string& lock)
+    {
+        locks_ << event << '\t' << lock << '\t' << clockMilliseconds(CLOCK_BOOTTIME) << '\t'
+               << clockMilliseconds(CLOCK_REALTIME) << std::endl;
+    }
+
     std::ofstream record_;
     std::ofstream questions_;
+    std::ofstream locks_;
     QString answersPath_;
+};
+
+// The test's handle on the stand-in: it has the manager announce a sleep or a wake.
+class SleepAnnouncer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.nocturo.test.FakeLogind")
+
+public:
+    explicit SleepAnnouncer(FakeLoginManager& manager) : manager_(manager) {}
+
+public slots:
+    void AnnounceSleep(bool start) { emit manager_.PrepareForSleep(start); }
+
+private:
+    FakeLoginManager& manager_;
 };
 
 } // namespace
@@ -261,7 +331,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fake_logind: no bus at %s\n", address);
         return 1;
     }
+    SleepAnnouncer announcer(manager);
     if (!bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &manager,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) ||
+        !bus.registerObject(QStringLiteral("/org/nocturo/test"), &announcer,
                             QDBusConnection::ExportAllSlots) ||
         !bus.registerService(QStringLiteral("org.freedesktop.login1"))) {
         std::fprintf(stderr, "fake_logind: cannot own org.freedesktop.login1\n");

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,8 +206,14 @@ protected:
     {
         nocturo::win32::Win32Services services;
         services.form.clock = setClock_ ? setClock_ : clock_.get();
-        services.form.requestShutdown = [](int, const nocturo::PowerAnswered&) {
-            ADD_FAILURE() << "power request";
+        services.form.requestShutdown = [this](int action, const nocturo::PowerAnswered&) {
+            if (onRequest)
+                onRequest(action);
+            else
+                ADD_FAILURE() << "power request";
+        };
+        services.form.holdSleepLocks = [this](const nocturo::SleepLocks& locks) {
+            sleepLocks.push_back(locks);
         };
         services.form.settingsPath = folder_ / L"nocturo.INI";
         services.form.files = &nocturo::platform::fileSystem();
@@ -229,6 +236,10 @@ protected:
     std::unique_ptr<Application> application_;
     // When set, the window reads this clock instead of the system's.
     SetClock* setClock_ = nullptr;
+    // When set, a power request is expected and goes here.
+    std::function<void(int)> onRequest;
+    // The locks against sleep handed to the system, in order.
+    std::vector<nocturo::SleepLocks> sleepLocks;
 
 private:
     std::unique_ptr<nocturo::Clock> clock_ = nocturo::platform::systemClock();
@@ -577,5 +588,51 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WrapCase{105, 102, -1, L"23"}, WrapCase{105, 102, 24, L"0"},
                     WrapCase{106, 103, -1, L"59"}, WrapCase{106, 103, 60, L"0"},
                     WrapCase{107, 104, -1, L"59"}, WrapCase{107, 104, 7, L"7"}));
+
+// The system's announcements of a sleep and of the wake reach the window as power
+// broadcasts: a countdown whose deadline passed in the sleep warns on waking and fires
+// a minute after the wake, its locks let go before the request.
+TEST_F(Win32Window, PowerBroadcastsHoldAFiringUntilAMinuteAfterTheWake)
+{
+    SetClock clock;
+    setClock_ = &clock;
+    std::vector<std::string> requests;
+    onRequest = [&](int action) {
+        requests.push_back(std::to_string(action) +
+                           (sleepLocks.back().idleSleep ? " while held" : " after the locks"));
+    };
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(sleepLocks.empty()) << "nothing held before Start";
+    SendMessageW(GetDlgItem(form(), nocturo::win32::kComboBox1), CB_SETCURSEL, 0, 0);
+    SendMessageW(GetDlgItem(form(), nocturo::win32::kRadioButton1), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageW(GetDlgItem(form(), nocturo::win32::kRadioButton2), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(GetDlgItem(form(), nocturo::win32::kUpDown3), UDM_SETPOS32, 0, 30);
+    SendMessageW(GetDlgItem(form(), nocturo::win32::kBitBtn1), BM_CLICK, 0, 0);
+    ASSERT_EQ(sleepLocks.size(), 1u);
+    EXPECT_EQ(sleepLocks[0],
+              (nocturo::SleepLocks{
+                  .idleSleep = true, .delaySleep = true, .reason = "Spegnimento programmato"}));
+
+    EXPECT_EQ(SendMessageW(form(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0), TRUE);
+    EXPECT_FALSE(sleepLocks.back().delaySleep);
+    clock.advanceSeconds(600); // asleep, the clocks unaware of it
+    SendMessageW(form(), WM_TIMER, 2, 0);
+    EXPECT_TRUE(requests.empty()) << "thawed before the wake's announcement";
+    EXPECT_EQ(SendMessageW(form(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0), TRUE);
+    EXPECT_TRUE(sleepLocks.back().delaySleep);
+    SendMessageW(form(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0); // the user is back
+    SendMessageW(form(), WM_TIMER, 2, 0);
+    ASSERT_EQ(wideShellCalls.size(), 1u) << "the warning on waking";
+    EXPECT_EQ(std::wstring(wideShellCalls[0].record.szInfo), L"Il PC verrà spento tra un minuto.");
+    EXPECT_TRUE(requests.empty());
+
+    clock.advanceSeconds(59);
+    SendMessageW(form(), WM_TIMER, 2, 0);
+    EXPECT_TRUE(requests.empty());
+    clock.advanceSeconds(1);
+    SendMessageW(form(), WM_TIMER, 2, 0);
+    EXPECT_EQ(requests, std::vector<std::string>{"0 after the locks"});
+    EXPECT_TRUE(errorBoxes.empty());
+}
 
 } // namespace

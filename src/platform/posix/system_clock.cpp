@@ -1,24 +1,32 @@
 #include "platform.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace nocturo::platform {
 
 namespace {
 
-// The countdown clock must go on counting while the computer sleeps, so that a sleep
-// through the deadline fires at once on waking. CLOCK_BOOTTIME does; where it does not
-// exist, CLOCK_MONOTONIC is the nearest steady clock.
-std::int64_t elapsedMilliseconds()
+std::int64_t milliseconds(const timespec& ts)
 {
-    timespec ts{};
-#ifdef CLOCK_BOOTTIME
-    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0)
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-#else
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-#endif
     return std::int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+// The countdown clock goes on counting while the computer sleeps: CLOCK_BOOTTIME does;
+// where it does not exist, CLOCK_MONOTONIC is the nearest steady clock. CLOCK_MONOTONIC
+// stops in sleep, so the gap between the two grows by each sleep.
+void readElapsed(ClockReading& reading)
+{
+    timespec monotonic{};
+    clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    reading.elapsedMs = milliseconds(monotonic);
+#ifdef CLOCK_BOOTTIME
+    timespec boot{};
+    if (clock_gettime(CLOCK_BOOTTIME, &boot) == 0) {
+        reading.elapsedMs = milliseconds(boot);
+        reading.asleepMs = std::max<std::int64_t>(0, reading.elapsedMs - milliseconds(monotonic));
+    }
+#endif
 }
 
 TimeOfDay localTimeOfDay()
@@ -33,7 +41,9 @@ class PosixClock final : public Clock {
 public:
     [[nodiscard]] ClockReading now() const override
     {
-        return ClockReading{.local = localTimeOfDay(), .elapsedMs = elapsedMilliseconds()};
+        ClockReading reading{.local = localTimeOfDay()};
+        readElapsed(reading);
+        return reading;
     }
 };
 

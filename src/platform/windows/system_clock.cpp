@@ -12,12 +12,18 @@ public:
     {
         SYSTEMTIME local{};
         GetLocalTime(&local);
-        // GetTickCount64 goes on counting while the computer sleeps or hibernates, so a
-        // sleep through a countdown's deadline fires at once on waking.
+        const auto elapsedMs = static_cast<std::int64_t>(GetTickCount64());
+        // The unbiased interrupt time stops while the computer sleeps; the tick count
+        // (the interrupt time) does not: their gap grows by each sleep.
+        ULONGLONG unbiased = 0;
+        QueryUnbiasedInterruptTime(&unbiased);
+        const auto awakeMs = static_cast<std::int64_t>(unbiased / 10'000);
+        // GetTickCount64 goes on counting while the computer sleeps or hibernates.
         return ClockReading{
             .local =
                 TimeOfDay{.hour = local.wHour, .minute = local.wMinute, .second = local.wSecond},
-            .elapsedMs = static_cast<std::int64_t>(GetTickCount64()),
+            .elapsedMs = elapsedMs,
+            .asleepMs = elapsedMs > awakeMs ? elapsedMs - awakeMs : 0,
         };
     }
 };
