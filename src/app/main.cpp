@@ -25,7 +25,10 @@ int main(int argc, char* argv[])
         services.makeWindowList = &makeSystemWindowList;
         const QString executable =
             QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-        services.settingsPath = nocturo::platform::settingsPath(executable.toStdString());
+        nocturo::SettingsFiles settings =
+            nocturo::platform::settingsFiles(executable.toStdString());
+        services.settingsPath = std::move(settings.save);
+        services.settingsLoadPath = std::move(settings.load);
         services.files = &nocturo::platform::fileSystem();
         return runProgram(application, std::move(services));
     } catch (const nocturo::Exception& error) {

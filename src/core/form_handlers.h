@@ -29,7 +29,10 @@ struct FormServices {
     const Clock* clock = nullptr;
     // Switches the computer off (power action 0) or restarts it (any other value).
     std::function<void(int powerAction)> requestShutdown;
+    // The file Save writes, and the load reads unless settingsLoadPath names another
+    // (an administrator's defaults, never written).
     FilePath settingsPath;
+    FilePath settingsLoadPath;
     // The settings file's operations (the system's own, but for tests).
     FileSystem* files = nullptr;
 };

@@ -211,6 +211,7 @@ struct FreshWindow {
         : handlers(view, FormServices{.clock = &clock,
                                       .requestShutdown = [](int) {},
                                       .settingsPath = settingsPath,
+                                      .settingsLoadPath = {},
                                       .files = &nocturo::platform::fileSystem()})
     {
         view.handlers = &handlers;
@@ -234,6 +235,7 @@ protected:
                                             onRequest(action);
                                         },
                                     .settingsPath = dir.path() / "nocturo.INI",
+                                    .settingsLoadPath = {},
                                     .files = &nocturo::platform::fileSystem(),
                                 }};
 
@@ -495,6 +497,32 @@ TEST_F(FormHandlersTest, FailedSaveShowsTheErrorAndWritesNothingElse)
     EXPECT_TRUE(std::filesystem::is_directory(settingsPath()));
     EXPECT_TRUE(view.shown);
     EXPECT_FALSE(view.timerEnabled(FormTimer::Timer1));
+}
+
+// An administrator's defaults are read at start and never written: Save writes the
+// user's own file, which the next start reads.
+TEST(FormHandlersDefaults, LoadsTheDefaultsFileAndSavesTheUsersOwn)
+{
+    TempDirectory dir;
+    FakeClock clock;
+    const std::filesystem::path defaults = dir.path() / "defaults.INI";
+    const std::filesystem::path own = dir.path() / "own.INI";
+    const std::string defaultsText = "[Settings]\nHH=22\nmm=0\nAutoCountdown=1\n";
+    writeBytes(defaults, defaultsText);
+    FakeFormView view;
+    FormHandlers handlers(view, FormServices{.clock = &clock,
+                                             .requestShutdown = [](int) {},
+                                             .settingsPath = own,
+                                             .settingsLoadPath = defaults,
+                                             .files = &nocturo::platform::fileSystem()});
+    view.handlers = &handlers;
+    handlers.FormCreate();
+    EXPECT_EQ(view.positions, (std::array<int, 3>{22, 0, 0}));
+    EXPECT_TRUE(view.timerEnabled(FormTimer::Timer3));
+    view.setSpinPosition(TimeField::Hours, 23);
+    handlers.SpeedButton1Click();
+    EXPECT_EQ(readBytes(defaults), defaultsText);
+    EXPECT_NE(readBytes(own).find("HH=23"), std::string::npos);
 }
 
 // ----- Start ---------------------------------------------------------------------------
