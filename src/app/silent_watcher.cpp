@@ -2,23 +2,6 @@
 
 #include <QDBusConnection>
 #include <QDBusInterface>
-#include <QObject>
-
-namespace {
-
-// Stands in for the watcher's interface in Qt's cache: one method Qt never calls this
-// way, and no IsStatusNotifierHostRegistered.
-class WatcherDescription final : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_CLASSINFO("D-Bus Introspection", "  <interface name=\"org.kde.StatusNotifierWatcher\">\n"
-                                       "    <method name=\"RegisterStatusNotifierItem\">\n"
-                                       "      <arg name=\"service\" type=\"s\" direction=\"in\"/>\n"
-                                       "    </method>\n"
-                                       "  </interface>\n")
-};
-
-} // namespace
 
 void answerQtsTrayQuestionWithXEmbed()
 {
@@ -36,5 +19,3 @@ void answerQtsTrayQuestionWithXEmbed()
     }
     bus.unregisterObject(path);
 }
-
-#include "silent_watcher.moc"

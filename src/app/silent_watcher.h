@@ -1,4 +1,7 @@
 #pragma once
+
+#include <QObject>
+
 // Qt chooses between a StatusNotifierItem and an XEmbed icon when an icon is made, and
 // asks the StatusNotifierItem watcher to do so, waiting for the answer on the GUI thread
 // (an introspection, then a property): a watcher that is hung or still starting would
@@ -11,3 +14,15 @@
 // and no call reaches the watcher. Call it before the icon is made, and only where an
 // XEmbed icon is wanted for good (Qt keeps its choice for the icon's life anyway).
 void answerQtsTrayQuestionWithXEmbed();
+
+// Stands in for the watcher's interface in Qt's cache: one method Qt never calls this
+// way, and no IsStatusNotifierHostRegistered.
+class WatcherDescription final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_CLASSINFO("D-Bus Introspection", "  <interface name=\"org.kde.StatusNotifierWatcher\">\n"
+                                       "    <method name=\"RegisterStatusNotifierItem\">\n"
+                                       "      <arg name=\"service\" type=\"s\" direction=\"in\"/>\n"
+                                       "    </method>\n"
+                                       "  </interface>\n")
+};
