@@ -3,7 +3,8 @@
 # One program per settings file: with the first one armed and hidden to the tray, a
 # second start of the same nocturo.exe ends with status 0 and the first one's window
 # comes back, still armed; only one main window exists. A copy in another folder (a
-# settings file of its own) runs beside it.
+# settings file of its own) runs beside it. A first program that is stopped (SIGSTOP)
+# does not keep a second start from running: after 2 s without an answer it starts normally.
 set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/wine_harness.sh"
 
@@ -13,6 +14,7 @@ e2e_start_tray_host
 wine_start_server
 wine_start_program "$WINE_NOCTURO_RECORDING" "$(e2e_ini Countdown=1 HH=1)"
 first=$WINE_PROGRAM_PID
+first_exe=$WINE_PROGRAM_EXE
 wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
 
 e2e_check "armed and hidden, the first program is asked by a second start, which ends with status 0"
@@ -32,3 +34,15 @@ wine_start_program "$WINE_NOCTURO_RECORDING" "$(e2e_ini Countdown=1 HH=1)"
 e2e_wait_state yes 20 0.2 eval \
     '(($(wine_probe list | grep -c "class=$WINE_MAIN_CLASS") == 2))' ||
     e2e_fail "the second copy showed no window of its own: $(wine_probe list)"
+
+e2e_check "a stopped first program does not keep a second start from running: it starts normally"
+kill -STOP "$first"
+wine_continue_first() { kill -CONT "$first" 2>/dev/null || true; }
+E2E_END_HOOKS+=(wine_continue_first)
+wine_install_program "$WINE_NOCTURO_RECORDING" "" "$(dirname -- "$first_exe")"
+wine_launch_program
+e2e_wait_state yes 30 0.2 eval \
+    '(($(wine_probe list | grep -c "class=$WINE_MAIN_CLASS") == 3))' ||
+    e2e_fail "the start beside the stopped program showed no window: $(wine_probe list)"
+e2e_is_running "$WINE_PROGRAM_PID" || e2e_fail "the start beside the stopped program ended"
+kill -CONT "$first"
