@@ -12,6 +12,12 @@ wine_begin single_instance "$1"
 e2e_start_display
 e2e_start_tray_host
 wine_start_server
+
+# main_windows_are COUNT: that many main windows exist in the prefix.
+main_windows_are() {
+    (($(wine_probe list | grep -c "class=$WINE_MAIN_CLASS") == $1))
+}
+
 wine_start_program "$WINE_NOCTURO_RECORDING" "$(e2e_ini Countdown=1 HH=1)"
 first=$WINE_PROGRAM_PID
 first_exe=$WINE_PROGRAM_EXE
@@ -31,8 +37,7 @@ e2e_is_running "$first" || e2e_fail "the first program ended"
 
 e2e_check "a copy in another folder runs beside it"
 wine_start_program "$WINE_NOCTURO_RECORDING" "$(e2e_ini Countdown=1 HH=1)"
-e2e_wait_state yes 20 0.2 eval \
-    '(($(wine_probe list | grep -c "class=$WINE_MAIN_CLASS") == 2))' ||
+e2e_wait_state yes 20 0.2 main_windows_are 2 ||
     e2e_fail "the second copy showed no window of its own: $(wine_probe list)"
 
 e2e_check "a stopped first program does not keep a second start from running: it starts normally"
@@ -41,8 +46,7 @@ wine_continue_first() { kill -CONT "$first" 2>/dev/null || true; }
 E2E_END_HOOKS+=(wine_continue_first)
 wine_install_program "$WINE_NOCTURO_RECORDING" "" "$(dirname -- "$first_exe")"
 wine_launch_program
-e2e_wait_state yes 30 0.2 eval \
-    '(($(wine_probe list | grep -c "class=$WINE_MAIN_CLASS") == 3))' ||
+e2e_wait_state yes 30 0.2 main_windows_are 3 ||
     e2e_fail "the start beside the stopped program showed no window: $(wine_probe list)"
 e2e_is_running "$WINE_PROGRAM_PID" || e2e_fail "the start beside the stopped program ended"
 kill -CONT "$first"
