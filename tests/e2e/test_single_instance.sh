@@ -6,6 +6,7 @@
 # armed. A first program that is stopped (SIGSTOP) does not hold up a second start for
 # more than 2 s: that one starts normally; one that crashed (SIGKILL) blocks nothing. A
 # copy with a settings file of its own (another portable folder) runs beside it.
+# Without a session bus every start runs on its own.
 # Usage: test_single_instance.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
 set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
@@ -75,7 +76,7 @@ e2e_stop_process "$other"
 E2E_PROGRAM_EXE=$first_exe
 E2E_PROGRAM_LOG=$(dirname -- "$E2E_PROGRAM_EXE")/program.log
 
-e2e_check "a stopped first program holds up a second start by 2 s at most: it starts normally"
+e2e_check "a stopped first program: a second start waits 2 s for its answer, then starts normally"
 kill -STOP "$first"
 e2e_continue_first() { kill -CONT "$first" 2>/dev/null || true; }
 E2E_END_HOOKS+=(e2e_continue_first)
@@ -93,6 +94,16 @@ e2e_wait_gone "$first" 5 || e2e_fail "the first program did not end"
 e2e_launch_program
 e2e_wait_window "$E2E_MAIN_TITLE" "$E2E_PROGRAM_PID" 10 >/dev/null
 e2e_is_running "$E2E_PROGRAM_PID" || e2e_fail "the start after the crash ended"
+
+e2e_check "without a session bus every start runs on its own"
+E2E_PROGRAM_ENV=("DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_DIR/no-bus")
+e2e_launch_program
+alone=$E2E_PROGRAM_PID
+e2e_wait_window "$E2E_MAIN_TITLE" "$alone" 10 >/dev/null
+e2e_launch_program
+e2e_wait_window "$E2E_MAIN_TITLE" "$E2E_PROGRAM_PID" 10 >/dev/null
+e2e_is_running "$alone" || e2e_fail "the first start without a bus ended"
+E2E_PROGRAM_ENV=()
 
 e2e_check "no power request reached the login manager"
 [[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was called: $(e2e_fake_calls)"
