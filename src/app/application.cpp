@@ -36,11 +36,14 @@ TForm1* createMainWindow(WindowServices services)
     return form;
 }
 
-int runProgram(NocturoApplication& application, WindowServices services)
+int runProgram(NocturoApplication& application, WindowServices services,
+               const std::function<void(TForm1&)>& whenShown)
 {
     std::unique_ptr<TForm1> form(createMainWindow(std::move(services)));
     if (!form)
         return 0;
+    if (whenShown)
+        whenShown(*form);
     QObject::connect(form.get(), &TForm1::closed, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     return application.exec();

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 
+#include <functional>
+
 class NocturoApplication : public QApplication {
 public:
     NocturoApplication(int& argc, char** argv);
@@ -20,4 +22,6 @@ public:
 TForm1* createMainWindow(WindowServices services);
 
 // The whole start-up: title, main window, message loop. Returns the exit code.
-int runProgram(NocturoApplication& application, WindowServices services);
+// whenShown runs once the window is first shown, before the loop.
+int runProgram(NocturoApplication& application, WindowServices services,
+               const std::function<void(TForm1&)>& whenShown = {});

@@ -51,17 +51,27 @@ DesktopNotification::~DesktopNotification()
     withdraw();
 }
 
-void DesktopNotification::watchSignals()
+void DesktopNotification::watchSignalsOf(const QString& server)
 {
-    if (watching_)
+    // Matched by the server's unique name, the sender of its answer: naming the
+    // well-known name instead would have Qt look its owner up, waiting for the bus. A
+    // server that was replaced is followed at its next answer.
+    if (server == server_)
         return;
-    watching_ = true;
-    // Qt matches the signals by the name's current owner: only the service sends them.
     QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+    const QString actionInvoked = QStringLiteral("ActionInvoked");
+    const QString notificationClosed = QStringLiteral("NotificationClosed");
+    if (!server_.isEmpty()) {
+        bus.disconnect(server_, kPath, kInterface, actionInvoked, this,
+                       SLOT(onActionInvoked(uint, QString)));
+        bus.disconnect(server_, kPath, kInterface, notificationClosed, this,
+                       SLOT(onNotificationClosed(uint, uint)));
+    }
+    bus.connect(server, kPath, kInterface, actionInvoked, this,
                 SLOT(onActionInvoked(uint, QString)));
-    bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+    bus.connect(server, kPath, kInterface, notificationClosed, this,
                 SLOT(onNotificationClosed(uint, uint)));
+    server_ = server;
 }
 
 void DesktopNotification::show(const QString& title, const QString& text, const QImage& icon)
@@ -74,7 +84,6 @@ void DesktopNotification::show(const QString& title, const QString& text, const 
         emit unavailable(title, text);
         return;
     }
-    watchSignals();
     auto* watcher = new QDBusPendingCallWatcher(
         bus.asyncCall(call(QStringLiteral("GetCapabilities")), kCapabilitiesTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -87,6 +96,7 @@ void DesktopNotification::show(const QString& title, const QString& text, const 
                     emit unavailable(title, text);
                     return;
                 }
+                watchSignalsOf(reply.reply().service());
                 notify(title, text, icon, reply.value().contains(QStringLiteral("actions")),
                        generation);
             });

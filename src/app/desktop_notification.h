@@ -32,7 +32,7 @@ signals:
     void unavailable(const QString& title, const QString& text);
 
 private:
-    void watchSignals();
+    void watchSignalsOf(const QString& server);
     void notify(const QString& title, const QString& text, const QImage& icon, bool withActions,
                 quint64 generation);
     void close(uint id);
@@ -42,7 +42,8 @@ private slots:
     void onNotificationClosed(uint id, uint reason);
 
 private:
-    bool watching_ = false;
+    // The unique bus name of the server whose signals are watched.
+    QString server_;
     // Counts shows and withdrawals: an answer to an older one is out of date.
     quint64 generation_ = 0;
     // The notification that is out (0: none, or not yet known).

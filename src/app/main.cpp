@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "pictures.h"
 #include "platform.h"
+#include "running_instance.h"
 #include "system_sleep.h"
 #include "tray_icon.h"
 #include "window_list.h"
@@ -28,9 +29,20 @@ int main(int argc, char* argv[])
         services.makeSystemSleep = [] { return std::make_unique<SystemSleep>(); };
         const QString executable =
             QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-        services.settingsPath = nocturo::platform::settingsPath(executable.toStdString());
+        nocturo::SettingsFiles settings =
+            nocturo::platform::settingsFiles(executable.toStdString());
+        // A start with the settings file of a running program shows that one instead.
+        RunningInstance instance(settings.save);
+        if (instance.handedOver())
+            return 0;
+        services.settingsPath = std::move(settings.save);
+        services.settingsLoadPath = std::move(settings.load);
         services.files = &nocturo::platform::fileSystem();
-        return runProgram(application, std::move(services));
+        return runProgram(application, std::move(services), [&instance](TForm1& form) {
+            QObject::connect(&instance, &RunningInstance::showRequested, &form,
+                             [&form] { form.Esci1Click(&form); });
+            instance.setReady();
+        });
     } catch (const nocturo::Exception& error) {
         showError(error);
         return 0;

@@ -17,6 +17,8 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -28,8 +30,10 @@ namespace {
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 // A watcher that has not answered by then is taken as unresponsive; it is asked again
-// when it says a host registered, or when it leaves and comes back.
+// after the pauses below (the last one repeated for good), and at once when it says a
+// host registered, or when it leaves and comes back.
 constexpr int kAnswerMs = 5000;
+constexpr std::array<int, 4> kSilentPausesMs{5000, 10000, 20000, 60000};
 // A watcher may own its bus name a moment before it serves its object.
 constexpr int kRetryMs = 250;
 constexpr int kRetries = 20;
@@ -128,6 +132,9 @@ NotificationAreaWatch::NotificationAreaWatch(QObject* parent)
     retry_->setSingleShot(true);
     retry_->setInterval(kRetryMs);
     connect(retry_, &QTimer::timeout, this, &NotificationAreaWatch::askWatcher);
+    askSilentAgain_ = new QTimer(this);
+    askSilentAgain_->setSingleShot(true);
+    connect(askSilentAgain_, &QTimer::timeout, this, &NotificationAreaWatch::askWatcher);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         // No session bus: no StatusNotifierItem host can exist.
@@ -141,6 +148,7 @@ NotificationAreaWatch::NotificationAreaWatch(QObject* parent)
                 if (newOwner.isEmpty()) {
                     ++question_;
                     retry_->stop();
+                    askSilentAgain_->stop();
                     setHost(Host::None);
                 } else {
                     retriesLeft_ = kRetries;
@@ -179,6 +187,13 @@ void NotificationAreaWatch::askWatcher()
         if (question != question_)
             return;
         const QDBusPendingReply<QDBusVariant> reply = *call;
+        const bool silent = reply.isError() && (reply.error().type() == QDBusError::NoReply ||
+                                                reply.error().type() == QDBusError::Timeout ||
+                                                reply.error().type() == QDBusError::TimedOut);
+        if (!silent) {
+            askSilentAgain_->stop();
+            silentAnswers_ = 0;
+        }
         if (!reply.isError()) {
             setHost(reply.value().variant().toBool() ? Host::Registered : Host::None);
             return;
@@ -196,9 +211,13 @@ void NotificationAreaWatch::askWatcher()
             break;
         case QDBusError::NoReply:
         case QDBusError::Timeout:
-        case QDBusError::TimedOut:
+        case QDBusError::TimedOut: {
+            const auto pause = static_cast<std::size_t>(
+                std::min<int>(silentAnswers_++, static_cast<int>(kSilentPausesMs.size()) - 1));
+            askSilentAgain_->start(kSilentPausesMs.at(pause));
             setHost(Host::Unresponsive);
             return;
+        }
         default:
             break;
         }

@@ -46,6 +46,10 @@ private:
     Host host_ = Host::Asking;
     QDBusServiceWatcher* watcherOwner_ = nullptr;
     QTimer* retry_ = nullptr;
+    // A watcher that did not answer is asked again after growing pauses, for as long as
+    // it stays silent: at login the desktop may be slow for a while.
+    QTimer* askSilentAgain_ = nullptr;
+    int silentAnswers_ = 0;
     // Answers to questions asked before the latest one are stale.
     unsigned question_ = 0;
     int retriesLeft_ = 0;

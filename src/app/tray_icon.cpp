@@ -1,6 +1,7 @@
 #include "tray_icon.h"
 
 #include "notification_area.h"
+#include "silent_watcher.h"
 #include "status_notifier_entry.h"
 
 #include <QApplication>
@@ -11,11 +12,9 @@
 
 #ifndef Q_OS_WIN
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QElapsedTimer>
@@ -23,6 +22,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 #endif
 
@@ -98,6 +98,7 @@ public:
         registrationsLeft_ = kRegistrations;
         firstQuestion_ = true;
         refused_ = false;
+        ++round_;
         sinceRegistration_.start();
         pause_.stop();
         askWatcher();
@@ -118,10 +119,13 @@ private:
             kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         message << kWatcherService << QStringLiteral("RegisteredStatusNotifierItems");
+        const unsigned round = ++round_;
         auto* call =
             new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
-        connect(call, &QDBusPendingCallWatcher::finished, this, [this, call] {
+        connect(call, &QDBusPendingCallWatcher::finished, this, [this, call, round] {
             call->deleteLater();
+            if (round != round_)
+                return;
             const bool first = std::exchange(firstQuestion_, false);
             const QDBusPendingReply<QDBusVariant> reply = *call;
             if (reply.isError()) {
@@ -130,19 +134,7 @@ private:
                 pause_.start();
                 return;
             }
-            const Listing listing = findThisProcess(reply.value().variant().toStringList());
-            if (listing.thisProcess)
-                return;
-            if (listing.unknownOwner)
-                registrationsLeft_ = std::min(registrationsLeft_, 1);
-            const bool due = refused_ || sinceRegistration_.elapsed() >= kListingPatienceMs;
-            if (due && registrationsLeft_ > 0) {
-                --registrationsLeft_;
-                refused_ = false;
-                registerAgain_();
-                sinceRegistration_.start();
-            }
-            pause_.start();
+            askOwners(reply.value().variant().toStringList(), round);
         });
     }
 
@@ -150,30 +142,66 @@ private:
         bool thisProcess = false;
         // An entry that names no bus name, or one that nobody owns.
         bool unknownOwner = false;
+        int questionsLeft = 0;
     };
 
-    static Listing findThisProcess(const QStringList& items)
+    // Asks the bus which process owns each entry's bus name, all at once and without
+    // waiting; the listing is judged when the last answer is in.
+    void askOwners(const QStringList& items, unsigned round)
     {
-        Listing listing;
-        const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-        if (bus == nullptr)
-            return listing;
-        const auto self = static_cast<uint>(QCoreApplication::applicationPid());
+        auto listing = std::make_shared<Listing>();
+        QStringList services;
         for (const QString& item : items) {
             // Qt's item has a bus connection of its own, and a well-known name on it.
             const QString service =
                 QString::fromStdString(nocturo::statusNotifierItemBusName(item.toStdString()));
-            if (service.isEmpty()) {
-                listing.unknownOwner = true;
-                continue;
-            }
-            const QDBusReply<uint> owner = bus->servicePid(service);
-            if (!owner.isValid())
-                listing.unknownOwner = true;
-            else if (owner.value() == self)
-                listing.thisProcess = true;
+            if (service.isEmpty())
+                listing->unknownOwner = true;
+            else
+                services << service;
         }
-        return listing;
+        listing->questionsLeft = static_cast<int>(services.size());
+        if (services.isEmpty()) {
+            judge(*listing);
+            return;
+        }
+        const auto self = static_cast<uint>(QCoreApplication::applicationPid());
+        for (const QString& service : services) {
+            auto message = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"),
+                QStringLiteral("GetConnectionUnixProcessID"));
+            message << service;
+            auto* call =
+                new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
+            connect(call, &QDBusPendingCallWatcher::finished, this,
+                    [this, call, round, listing, self] {
+                        call->deleteLater();
+                        const QDBusPendingReply<uint> owner = *call;
+                        if (owner.isError())
+                            listing->unknownOwner = true;
+                        else if (owner.value() == self)
+                            listing->thisProcess = true;
+                        if (--listing->questionsLeft == 0 && round == round_)
+                            judge(*listing);
+                    });
+        }
+    }
+
+    void judge(const Listing& listing)
+    {
+        if (listing.thisProcess)
+            return;
+        if (listing.unknownOwner)
+            registrationsLeft_ = std::min(registrationsLeft_, 1);
+        const bool due = refused_ || sinceRegistration_.elapsed() >= kListingPatienceMs;
+        if (due && registrationsLeft_ > 0) {
+            --registrationsLeft_;
+            refused_ = false;
+            registerAgain_();
+            sinceRegistration_.start();
+        }
+        pause_.start();
     }
 
     std::function<void()> registerAgain_;
@@ -182,6 +210,8 @@ private:
     QElapsedTimer sinceRegistration_;
     int questionsLeft_ = 0;
     int registrationsLeft_ = 0;
+    // Answers to a round of questions before the latest one are stale.
+    unsigned round_ = 0;
     bool firstQuestion_ = false;
     // Qt's registration met a watcher that did not serve yet.
     bool refused_ = false;
@@ -278,9 +308,15 @@ private:
         using Host = NotificationAreaWatch::Host;
         const Host host = area_.statusNotifierHost();
         // Made while the watcher's answer is awaited, or while a watcher does not answer,
-        // the icon would have Qt ask that watcher again itself, and wait for its answer.
-        if (!icon_ && (host == Host::Registered || (host == Host::None && area_.xembedTray())))
+        // the icon would have Qt ask that watcher again itself, and wait for its answer;
+        // with an XEmbed tray at hand Qt is told the answer instead.
+        const bool silentWatcher = host == Host::Unresponsive;
+        if (!icon_ && (host == Host::Registered ||
+                       ((host == Host::None || silentWatcher) && area_.xembedTray()))) {
+            if (silentWatcher)
+                answerQtsTrayQuestionWithXEmbed();
             makeIcon();
+        }
         const bool shown =
             icon_ && (kind_ == TrayKind::XEmbed ? area_.xembedTray() : host == Host::Registered);
         if (shown) {

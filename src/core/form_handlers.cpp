@@ -42,7 +42,9 @@ void FormHandlers::FormCreate()
 {
     // A bad time value ends the load where it stands: later keys keep the form's
     // values and the auto-start is not armed.
-    const IniFile ini(services_.settingsPath, *services_.files);
+    const IniFile ini(services_.settingsLoadPath.empty() ? services_.settingsPath
+                                                         : services_.settingsLoadPath,
+                      *services_.files);
     view_.setSpinPosition(TimeField::Hours, strToInt(ini.readString(kSection, "HH", "0")));
     view_.setSpinPosition(TimeField::Minutes, strToInt(ini.readString(kSection, "mm", "0")));
     view_.setSpinPosition(TimeField::Seconds, strToInt(ini.readString(kSection, "ss", "0")));

@@ -36,7 +36,10 @@ struct FormServices {
     // Asks, without waiting, whether the system would take that request now; none: the
     // question is not asked.
     std::function<void(int powerAction, PowerAnswered answered)> checkShutdown;
+    // The file Save writes, and the load reads unless settingsLoadPath names another
+    // (an administrator's defaults, never written).
     FilePath settingsPath;
+    FilePath settingsLoadPath;
     // The settings file's operations (the system's own, but for tests).
     FileSystem* files = nullptr;
     // Takes and lets go of the system's locks against sleep, as wanted from now on.

@@ -1,5 +1,7 @@
 #include "settings_path.h"
 
+#include <utility>
+
 namespace nocturo {
 
 std::string settingsPathFor(std::string_view executablePath, std::string_view separators)
@@ -34,6 +36,11 @@ std::string joined(std::string_view directory, std::string_view name)
     return path;
 }
 
+std::string_view fileNameOf(std::string_view path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
 } // namespace
 
 std::string userSettingsPathFor(const SettingsLookup& lookup)
@@ -50,8 +57,34 @@ std::string userSettingsPathFor(const SettingsLookup& lookup)
     else
         return beside;
 
-    const std::string_view fileName = std::string_view(beside).substr(beside.rfind('/') + 1);
-    return joined(joined(configHome, kUserSettingsFolder), fileName);
+    return joined(joined(configHome, kUserSettingsFolder), fileNameOf(beside));
+}
+
+SettingsFiles settingsFilesFor(const SettingsLookup& lookup)
+{
+    SettingsFiles files;
+    files.save = userSettingsPathFor(lookup);
+    files.load = files.save;
+    if (lookup.portableFileExists || lookup.fileExists(files.save))
+        return files;
+
+    std::string_view folders = lookup.xdgConfigDirs.value_or("");
+    if (folders.empty())
+        folders = "/etc/xdg";
+    const std::string_view fileName = fileNameOf(files.save);
+    while (!folders.empty()) {
+        const std::size_t colon = folders.find(':');
+        const std::string_view folder = folders.substr(0, colon);
+        folders.remove_prefix(colon == std::string_view::npos ? folders.size() : colon + 1);
+        if (!folder.starts_with('/'))
+            continue;
+        std::string candidate = joined(joined(folder, kUserSettingsFolder), fileName);
+        if (lookup.fileExists(candidate)) {
+            files.load = std::move(candidate);
+            break;
+        }
+    }
+    return files;
 }
 
 } // namespace nocturo

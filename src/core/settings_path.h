@@ -6,6 +6,7 @@
 
 #include "file_path.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ struct SettingsLookup {
     bool portableFileExists = false;
     std::optional<std::string_view> xdgConfigHome; // XDG_CONFIG_HOME, when set
     std::optional<std::string_view> home;          // HOME, when set
+    std::optional<std::string_view> xdgConfigDirs; // XDG_CONFIG_DIRS, when set
+    // Whether an entry of that path exists (a link counts, even one that leads nowhere).
+    std::function<bool(const std::string& path)> fileExists;
 };
 
 // An installed program may not write beside itself, so on Linux the file beside the
@@ -34,5 +38,19 @@ struct SettingsLookup {
 // and so is a HOME that is not an absolute path; with neither, the file beside the
 // executable is used after all.
 std::string userSettingsPathFor(const SettingsLookup& lookup);
+
+// The file read at start and the file Save writes, on Linux.
+struct SettingsFiles {
+    std::string load;
+    std::string save;
+};
+
+// Save always writes the user's own file (userSettingsPathFor). It is read too when it
+// exists, or when it is the portable file; otherwise an administrator's defaults are
+// read: the first <folder>/nocturo/<name>.INI that exists, for the folders of
+// $XDG_CONFIG_DIRS in order (/etc/xdg when it is unset or empty; relative entries are
+// ignored, as the XDG base-directory rules say). With none, the user's file is read
+// (and, absent, gives every key's default).
+SettingsFiles settingsFilesFor(const SettingsLookup& lookup);
 
 } // namespace nocturo

@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "file_system.h"
 #include "power_answer.h"
+#include "settings_path.h"
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,10 @@ FileSystem& fileSystem();
 // is one, else the one in the user's configuration folder (settings_path.h). It only
 // looks: nothing is created.
 std::string settingsPath(std::string_view executablePath);
+
+// The file read at start (the one above, or an administrator's defaults in
+// $XDG_CONFIG_DIRS when it does not exist) and the file Save writes (the one above).
+SettingsFiles settingsFiles(std::string_view executablePath);
 #endif
 
 } // namespace nocturo::platform

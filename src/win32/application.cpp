@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "errors.h"
+#include "running_instance.h"
 #include "text.h"
 #include "window_class.h"
 
@@ -95,6 +96,13 @@ LRESULT CALLBACK Application::windowProcedure(HWND window, UINT message, WPARAM 
 LRESULT Application::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     MainWindow* form = mainWindow_.get();
+    if (message == showYourselfMessage()) {
+        // A later start with the same settings file: shown as "&Apri" shows it.
+        if (form == nullptr || form->handle() == nullptr)
+            return 0;
+        form->open();
+        return kShownAnswer;
+    }
     switch (message) {
     case WM_SYSCOMMAND:
         if (form && form->handle()) {

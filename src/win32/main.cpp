@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "platform.h"
 #include "power_request.h"
+#include "running_instance.h"
 #include "settings_path.h"
 #include "text.h"
 #include "windows/execution_state.h"
@@ -29,6 +30,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     services.form.settingsPath =
         win32::widen(settingsPathFor(win32::narrow(win32::executablePath())));
     services.form.files = &platform::fileSystem();
+    // A start with the settings file of a running program shows that one instead.
+    win32::RunningInstance running(services.form.settingsPath);
+    if (running.handedOver())
+        return 0;
     // Cleared when the program ends, after the window is gone.
     platform::ExecutionStateHold awake;
     services.form.holdSleepLocks = [&awake](const SleepLocks& locks) { awake.hold(locks); };
@@ -37,6 +42,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     try {
         if (!application.createMainWindow(win32::startShowState()))
             return 0;
+        running.announce(application.handle());
         return application.run();
     } catch (const Exception& error) {
         application.showError(error.what());

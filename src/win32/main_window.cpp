@@ -419,6 +419,11 @@ void MainWindow::watchApplicationCommand(WPARAM command)
         trapped([this] { handlers_->Restore(); });
 }
 
+void MainWindow::open()
+{
+    trapped([this] { handlers_->Esci1Click(); });
+}
+
 void MainWindow::applicationCommand(WPARAM command)
 {
     switch (command & 0xFFF0) {

@@ -70,6 +70,8 @@ public:
     void watchApplicationCommand(WPARAM command);
     // What the application window does with a minimise or restore command itself.
     void applicationCommand(WPARAM command);
+    // "&Apri", asked by a later start of the program with the same settings file.
+    void open();
 
     // FormView
     [[nodiscard]] std::string fieldText(TimeField field) const override;

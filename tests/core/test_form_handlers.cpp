@@ -212,6 +212,7 @@ struct FreshWindow {
                                       .requestShutdown = [](int, const PowerAnswered&) {},
                                       .checkShutdown = {},
                                       .settingsPath = settingsPath,
+                                      .settingsLoadPath = {},
                                       .files = &nocturo::platform::fileSystem(),
                                       .holdSleepLocks = {}})
     {
@@ -233,24 +234,25 @@ protected:
     std::vector<int> checks;
     std::vector<PowerAnswered> checkAnswers;
     std::function<void(const SleepLocks&)> onSleepLocks = [](const SleepLocks&) {};
-    FormHandlers handlers{view, FormServices{
-                                    .clock = &clock,
-                                    .requestShutdown =
-                                        [this](int action, PowerAnswered answered) {
-                                            requests.push_back(action);
-                                            requestAnswers.push_back(std::move(answered));
-                                            onRequest(action);
-                                        },
-                                    .checkShutdown =
-                                        [this](int action, PowerAnswered answered) {
-                                            checks.push_back(action);
-                                            checkAnswers.push_back(std::move(answered));
-                                        },
-                                    .settingsPath = dir.path() / "nocturo.INI",
-                                    .files = &nocturo::platform::fileSystem(),
-                                    .holdSleepLocks =
-                                        [this](const SleepLocks& locks) { onSleepLocks(locks); },
-                                }};
+    FormHandlers handlers{
+        view, FormServices{
+                  .clock = &clock,
+                  .requestShutdown =
+                      [this](int action, PowerAnswered answered) {
+                          requests.push_back(action);
+                          requestAnswers.push_back(std::move(answered));
+                          onRequest(action);
+                      },
+                  .checkShutdown =
+                      [this](int action, PowerAnswered answered) {
+                          checks.push_back(action);
+                          checkAnswers.push_back(std::move(answered));
+                      },
+                  .settingsPath = dir.path() / "nocturo.INI",
+                  .settingsLoadPath = {},
+                  .files = &nocturo::platform::fileSystem(),
+                  .holdSleepLocks = [this](const SleepLocks& locks) { onSleepLocks(locks); },
+              }};
 
     FormHandlersTest() { view.handlers = &handlers; }
 
@@ -510,6 +512,34 @@ TEST_F(FormHandlersTest, FailedSaveShowsTheErrorAndWritesNothingElse)
     EXPECT_TRUE(std::filesystem::is_directory(settingsPath()));
     EXPECT_TRUE(view.shown);
     EXPECT_FALSE(view.timerEnabled(FormTimer::Timer1));
+}
+
+// An administrator's defaults are read at start and never written: Save writes the
+// user's own file, which the next start reads.
+TEST(FormHandlersDefaults, LoadsTheDefaultsFileAndSavesTheUsersOwn)
+{
+    TempDirectory dir;
+    FakeClock clock;
+    const std::filesystem::path defaults = dir.path() / "defaults.INI";
+    const std::filesystem::path own = dir.path() / "own.INI";
+    const std::string defaultsText = "[Settings]\nHH=22\nmm=0\nAutoCountdown=1\n";
+    writeBytes(defaults, defaultsText);
+    FakeFormView view;
+    FormHandlers handlers(view, FormServices{.clock = &clock,
+                                             .requestShutdown = [](int, const PowerAnswered&) {},
+                                             .checkShutdown = {},
+                                             .settingsPath = own,
+                                             .settingsLoadPath = defaults,
+                                             .files = &nocturo::platform::fileSystem(),
+                                             .holdSleepLocks = {}});
+    view.handlers = &handlers;
+    handlers.FormCreate();
+    EXPECT_EQ(view.positions, (std::array<int, 3>{22, 0, 0}));
+    EXPECT_TRUE(view.timerEnabled(FormTimer::Timer3));
+    view.setSpinPosition(TimeField::Hours, 23);
+    handlers.SpeedButton1Click();
+    EXPECT_EQ(readBytes(defaults), defaultsText);
+    EXPECT_NE(readBytes(own).find("HH=23"), std::string::npos);
 }
 
 // ----- Start ---------------------------------------------------------------------------
@@ -1554,6 +1584,7 @@ TEST_F(FormHandlersTest, AnswersAfterTheWindowIsGoneAreDropped)
                                               .requestShutdown = keep,
                                               .checkShutdown = keep,
                                               .settingsPath = settingsPath(),
+                                              .settingsLoadPath = {},
                                               .files = &nocturo::platform::fileSystem(),
                                               .holdSleepLocks = {}});
         other.handlers = &gone;

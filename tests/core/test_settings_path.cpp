@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -119,7 +123,78 @@ TEST(UserSettingsPath, KeepsTheNameOfTheExecutable)
     EXPECT_EQ(nocturo::userSettingsPathFor(lookup), "/opt/my.tools/timer.INI");
 }
 
+// Which file a start reads and which one Save writes, on Linux.
+struct FilesCase {
+    std::string_view what;
+    bool portableFileExists;
+    std::optional<std::string_view> xdgConfigDirs;
+    std::vector<std::string_view> existing; // the files that exist
+    std::string_view load;
+};
+
+void PrintTo(const FilesCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class SettingsFiles : public testing::TestWithParam<FilesCase> {};
+
+constexpr std::string_view kOwn = "/home/me/.config/nocturo/nocturo.INI";
+constexpr std::string_view kBeside = "/opt/n/nocturo.INI";
+
+TEST_P(SettingsFiles, ReadsTheOwnFileThenTheFirstDefaultsAndSavesTheOwnFile)
+{
+    const FilesCase& c = GetParam();
+    nocturo::SettingsLookup lookup;
+    lookup.executablePath = "/opt/n/nocturo";
+    lookup.portableFileExists = c.portableFileExists;
+    lookup.home = "/home/me";
+    lookup.xdgConfigDirs = c.xdgConfigDirs;
+    std::vector<std::string> asked;
+    lookup.fileExists = [&](const std::string& path) {
+        asked.push_back(path);
+        return std::find(c.existing.begin(), c.existing.end(), path) != c.existing.end();
+    };
+    const nocturo::SettingsFiles files = nocturo::settingsFilesFor(lookup);
+    EXPECT_EQ(files.load, c.load);
+    EXPECT_EQ(files.save, c.portableFileExists ? kBeside : kOwn) << "Save writes the own file";
+    for (const std::string& path : asked)
+        EXPECT_TRUE(path.starts_with('/')) << "asked of a relative path: " << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Linux, SettingsFiles,
+    testing::Values(
+        FilesCase{"nothing anywhere", false, kUnset, {}, kOwn},
+        FilesCase{"the own file", false, kUnset, {kOwn, "/etc/xdg/nocturo/nocturo.INI"}, kOwn},
+        FilesCase{"the portable file", true, kUnset, {"/etc/xdg/nocturo/nocturo.INI"}, kBeside},
+        FilesCase{"/etc/xdg when unset",
+                  false,
+                  kUnset,
+                  {"/etc/xdg/nocturo/nocturo.INI"},
+                  "/etc/xdg/nocturo/nocturo.INI"},
+        FilesCase{"/etc/xdg when empty",
+                  false,
+                  "",
+                  {"/etc/xdg/nocturo/nocturo.INI"},
+                  "/etc/xdg/nocturo/nocturo.INI"},
+        FilesCase{
+            "set: /etc/xdg is not looked at", false, "/a", {"/etc/xdg/nocturo/nocturo.INI"}, kOwn},
+        FilesCase{"the first that exists, in order",
+                  false,
+                  "/a:/b/:/c",
+                  {"/b/nocturo/nocturo.INI", "/c/nocturo/nocturo.INI"},
+                  "/b/nocturo/nocturo.INI"},
+        FilesCase{"relative and empty entries skipped",
+                  false,
+                  "rel::/c",
+                  {"rel/nocturo/nocturo.INI", "/c/nocturo/nocturo.INI"},
+                  "/c/nocturo/nocturo.INI"},
+        FilesCase{"a folder without the file", false, "/a:/c", {"/a/nocturo"}, kOwn}));
+
 #ifndef _WIN32
+
+// The lookup itself#ifndef _WIN32
 
 // The lookup itself, with a real executable path and the real environment.
 class SettingsLocation : public testing::Test {
@@ -128,6 +203,7 @@ protected:
     {
         save("XDG_CONFIG_HOME", savedXdg_);
         save("HOME", savedHome_);
+        save("XDG_CONFIG_DIRS", savedDirs_);
         std::filesystem::create_directory(programs());
         std::filesystem::create_directory(home());
     }
@@ -135,10 +211,12 @@ protected:
     {
         restore("XDG_CONFIG_HOME", savedXdg_);
         restore("HOME", savedHome_);
+        restore("XDG_CONFIG_DIRS", savedDirs_);
     }
 
     [[nodiscard]] std::filesystem::path programs() const { return temp_.path() / "programs"; }
     [[nodiscard]] std::filesystem::path home() const { return temp_.path() / "home"; }
+    [[nodiscard]] std::filesystem::path root() const { return temp_.path(); }
     [[nodiscard]] std::string settingsPath() const
     {
         return nocturo::platform::settingsPath((programs() / "nocturo").string());
@@ -161,6 +239,7 @@ private:
     nocturo::testing::TempDirectory temp_;
     std::optional<std::string> savedXdg_;
     std::optional<std::string> savedHome_;
+    std::optional<std::string> savedDirs_;
 };
 
 TEST_F(SettingsLocation, FindsTheFileBesideTheProgramOrInTheUsersFolder)
@@ -187,6 +266,19 @@ TEST_F(SettingsLocation, FindsTheFileBesideTheProgramOrInTheUsersFolder)
     unsetenv("XDG_CONFIG_HOME");
     std::filesystem::remove(programs() / "nocturo.INI");
     EXPECT_EQ(settingsPath(), (programs() / "nocturo.INI").string());
+
+    // An administrator's defaults are read, never written.
+    setenv("HOME", home().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::create_directories(root() / "xdg/nocturo");
+    nocturo::testing::writeBytes(root() / "xdg/nocturo/nocturo.INI", "");
+    setenv("XDG_CONFIG_DIRS", ("relative:" + (root() / "xdg").string()).c_str(), 1);
+    const nocturo::SettingsFiles files =
+        nocturo::platform::settingsFiles((programs() / "nocturo").string());
+    EXPECT_EQ(files.load, (root() / "xdg/nocturo/nocturo.INI").string());
+    EXPECT_EQ(files.save, (home() / ".config/nocturo/nocturo.INI").string());
+    unsetenv("XDG_CONFIG_DIRS");
+    unsetenv("HOME");
 
     // Looking created nothing.
     EXPECT_TRUE(std::filesystem::is_empty(home()));

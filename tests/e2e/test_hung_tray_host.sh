@@ -2,8 +2,9 @@
 # shellcheck source-path=SCRIPTDIR
 # A StatusNotifierItem watcher that owns its bus name but answers nothing (stopped) must
 # not stall the program: the window shows at once, Start works, and the armed schedule's
-# tick shows the time in the title every second. With no host that answers, the window
-# manager's list (icewm) is the way back: Start minimises the window into it.
+# tick shows the time in the title every second. While the watcher has not yet been
+# taken as silent (5 s), the window manager's list (icewm) is the way back: Start
+# minimises the window into it.
 # Usage: test_hung_tray_host.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
 set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"

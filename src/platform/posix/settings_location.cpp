@@ -20,19 +20,35 @@ std::optional<std::string_view> environmentValue(const char* name)
     return std::string_view(value);
 }
 
+// Any entry of that name counts, a link too: whoever put it there means it.
+bool entryExists(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+SettingsLookup lookupFor(std::string_view executablePath)
+{
+    SettingsLookup lookup;
+    lookup.executablePath = executablePath;
+    lookup.portableFileExists = entryExists(settingsPathFor(executablePath, kPosixPathSeparators));
+    lookup.xdgConfigHome = environmentValue("XDG_CONFIG_HOME");
+    lookup.home = environmentValue("HOME");
+    lookup.xdgConfigDirs = environmentValue("XDG_CONFIG_DIRS");
+    lookup.fileExists = &entryExists;
+    return lookup;
+}
+
 } // namespace
 
 std::string settingsPath(std::string_view executablePath)
 {
-    const std::string beside = settingsPathFor(executablePath, kPosixPathSeparators);
-    struct stat status {};
-    SettingsLookup lookup;
-    lookup.executablePath = executablePath;
-    // Any entry of that name counts, a link too: whoever put it there means it.
-    lookup.portableFileExists = ::lstat(beside.c_str(), &status) == 0;
-    lookup.xdgConfigHome = environmentValue("XDG_CONFIG_HOME");
-    lookup.home = environmentValue("HOME");
-    return userSettingsPathFor(lookup);
+    return userSettingsPathFor(lookupFor(executablePath));
+}
+
+SettingsFiles settingsFiles(std::string_view executablePath)
+{
+    return settingsFilesFor(lookupFor(executablePath));
 }
 
 } // namespace nocturo::platform

@@ -1,0 +1,88 @@
+#include "running_instance.h"
+
+#include "instance_name.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// RequestName's flag and answers (the D-Bus specification).
+constexpr uint kDoNotQueue = 4;
+constexpr uint kPrimaryOwner = 1;
+constexpr uint kAlreadyOwner = 4;
+
+const QString kBusService = QStringLiteral("org.freedesktop.DBus");
+const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
+
+// The path with links and "." and ".." resolved, as far as it exists: the same file
+// reached by another name gives the same name on the bus.
+std::string resolvedPath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? path : resolved.string();
+}
+
+QDBusMessage requestName(const QString& name, uint flags)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
+                                                          QStringLiteral("RequestName"));
+    message << name << flags;
+    return message;
+}
+
+} // namespace
+
+RunningInstance::RunningInstance(const std::string& settingsPath)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    const QString name =
+        QString::fromStdString(nocturo::instanceBusNameFor(resolvedPath(settingsPath)));
+    const QString path =
+        QString::fromLatin1(nocturo::kInstanceObjectPath.data(),
+                            static_cast<qsizetype>(nocturo::kInstanceObjectPath.size()));
+    // Served before the name is taken, so that no later start finds the name without it.
+    bus.registerObject(path, this, QDBusConnection::ExportScriptableSlots);
+
+    // Only the bus daemon answers this one, at once.
+    const QDBusMessage taken = bus.call(requestName(name, kDoNotQueue), QDBus::Block, kAnswerMs);
+    if (taken.type() != QDBusMessage::ReplyMessage)
+        return;
+    const uint answer = taken.arguments().value(0).toUInt();
+    if (answer == kPrimaryOwner || answer == kAlreadyOwner)
+        return;
+
+    QDBusMessage activate = QDBusMessage::createMethodCall(
+        name, path, QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
+    activate << QVariantMap();
+    activate.setAutoStartService(false);
+    const QDBusMessage shown = bus.call(activate, QDBus::Block, kAnswerMs);
+    handedOver_ = shown.type() == QDBusMessage::ReplyMessage;
+    if (!handedOver_) {
+        // The owner is hung or just went: this start runs on its own, and answers later
+        // starts once the name is free. Nothing waits for this answer.
+        bus.send(requestName(name, 0));
+    }
+}
+
+void RunningInstance::setReady()
+{
+    ready_ = true;
+    if (std::exchange(pending_, false))
+        emit showRequested();
+}
+
+void RunningInstance::Activate(const QVariantMap& /*platformData*/)
+{
+    if (ready_)
+        emit showRequested();
+    else
+        pending_ = true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// One running program per settings file, through the session bus. The first start
+// owns a name made from the settings file's path and answers org.freedesktop.Application's
+// Activate there by showing its window; a later start with the same file finds the name
+// taken, asks its owner to show itself and ends. Without a session bus every start runs
+// on its own.
+
+#include <QObject>
+#include <QVariantMap>
+
+#include <string>
+
+class RunningInstance final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+public:
+    // Takes the name for the settings file at settingsPath (the file Save writes), or,
+    // when another program holds it, asks that one to show its window. Waits at most
+    // kAnswerMs for that answer: a program that does not answer (hung, stopped) is taken
+    // as gone.
+    explicit RunningInstance(const std::string& settingsPath);
+
+    // The running program with the same settings file showed its window: this start
+    // is to end.
+    [[nodiscard]] bool handedOver() const { return handedOver_; }
+
+    // From now on a request to show the window is carried out at once; one that came
+    // earlier (while the window was being made) is carried out now.
+    void setReady();
+
+    static constexpr int kAnswerMs = 2000;
+
+public slots:
+    // A later start asks this program to show its window. The platform data (the
+    // desktop's activation token) is not used.
+    Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
+
+signals:
+    void showRequested();
+
+private:
+    bool handedOver_ = false;
+    bool ready_ = false;
+    bool pending_ = false;
+};

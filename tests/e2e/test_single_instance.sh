@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
+# One program per settings file. A second start with the same file ends at once with
+# status 0 and the first one shows its window as "Apri" does: when shown; minimised in
+# window-list mode (xfwm4, no tray), still armed; hidden to the icon (trayer), still
+# armed. A first program that is stopped (SIGSTOP) does not hold up a second start for
+# more than 2 s: that one starts normally; one that crashed (SIGKILL) blocks nothing. A
+# copy with a settings file of its own (another portable folder) runs beside it.
+# Without a session bus every start runs on its own.
+# Usage: test_single_instance.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
+set -euo pipefail
+source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
+
+e2e_begin single_instance "$@"
+e2e_start_display
+e2e_start_buses
+e2e_start_xfwm4
+# xfwm4 owns the screen a moment before it announces that it lists windows.
+e2e_wait_state yes 10 0.05 eval 'xprop -root _NET_SUPPORTED | grep -q _NET_CLIENT_LIST' ||
+    e2e_fail "xfwm4 does not announce its window list"
+
+# second_start_hands_over WHAT: starts the same copy again; it must end with status 0
+# within 3 s, before it showed a window of its own.
+second_start_hands_over() {
+    local first_exe=$E2E_PROGRAM_EXE
+    e2e_launch_program
+    local second=$E2E_PROGRAM_PID
+    e2e_wait_exit "$second" 3
+    ((E2E_EXIT_STATUS == 0)) || e2e_fail "$1: the second start ended with status $E2E_EXIT_STATUS"
+    if [[ -s $E2E_PROGRAM_LOG ]]; then
+        e2e_log "second start said: $(cat "$E2E_PROGRAM_LOG")"
+    fi
+    [[ $E2E_PROGRAM_EXE == "$first_exe" ]] || e2e_fail "harness: another copy started"
+}
+
+e2e_start_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=0 HH=1 mm=0 ss=0 mode=0)"
+first=$E2E_PROGRAM_PID
+window=$(e2e_wait_window "$E2E_MAIN_TITLE" "$first")
+e2e_wait_framed "$window"
+
+e2e_check "a second start while the first one is shown: it ends, the first stays shown"
+second_start_hands_over shown
+e2e_is_viewable "$window" || e2e_fail "the first program's window went away"
+e2e_is_running "$first" || e2e_fail "the first program ended"
+
+e2e_check "window-list mode: armed and minimised, a second start brings the window back, still armed"
+e2e_click_start "$window"
+e2e_wait_window_state "$window" Iconic || e2e_fail "Start did not minimise the window"
+second_start_hands_over minimised
+e2e_wait_window_state "$window" Normal 5 || e2e_fail "the window stayed $(e2e_window_state "$window")"
+e2e_wait_viewable "$window" yes || e2e_fail "the window is not on the screen"
+e2e_wait_state yes 3 0.05 e2e_title_shows_time "$window" ||
+    e2e_fail "not armed any more: the title is '$(e2e_title "$window")'"
+e2e_stop_process "$first"
+
+e2e_check "with a tray: armed and hidden to the icon, a second start shows the window, still armed"
+e2e_start_tray_host
+e2e_launch_program
+first=$E2E_PROGRAM_PID
+window=$(e2e_wait_window "$E2E_MAIN_TITLE" "$first")
+e2e_find_tray_icon "$first" >/dev/null
+e2e_click_start "$window"
+e2e_wait_viewable "$window" no || e2e_fail "Start did not hide the window"
+second_start_hands_over hidden
+e2e_wait_viewable "$window" yes || e2e_fail "the hidden window did not come back"
+e2e_wait_state yes 3 0.05 e2e_title_shows_time "$window" ||
+    e2e_fail "not armed any more: the title is '$(e2e_title "$window")'"
+
+e2e_check "a copy with a settings file of its own runs beside it"
+first_exe=$E2E_PROGRAM_EXE
+e2e_start_program "$E2E_NOCTURO" "$(e2e_ini Countdown=0 AutoCountdown=0 HH=1 mm=0 ss=0 mode=0)"
+other=$E2E_PROGRAM_PID
+e2e_wait_window "$E2E_MAIN_TITLE" "$other" >/dev/null
+e2e_stop_process "$other"
+# Back to the first copy.
+E2E_PROGRAM_EXE=$first_exe
+E2E_PROGRAM_LOG=$(dirname -- "$E2E_PROGRAM_EXE")/program.log
+
+e2e_check "a stopped first program: a second start waits 2 s for its answer, then starts normally"
+kill -STOP "$first"
+e2e_continue_first() { kill -CONT "$first" 2>/dev/null || true; }
+E2E_END_HOOKS+=(e2e_continue_first)
+started=$(e2e_now_ms)
+e2e_launch_program
+second=$E2E_PROGRAM_PID
+e2e_wait_window "$E2E_MAIN_TITLE" "$second" 10 >/dev/null
+e2e_log "its window came $(($(e2e_now_ms) - started)) ms after the start"
+e2e_stop_process "$second"
+kill -CONT "$first"
+
+e2e_check "a crashed first program blocks nothing: the next start runs"
+kill -KILL "$first"
+e2e_wait_gone "$first" 5 || e2e_fail "the first program did not end"
+e2e_launch_program
+e2e_wait_window "$E2E_MAIN_TITLE" "$E2E_PROGRAM_PID" 10 >/dev/null
+e2e_is_running "$E2E_PROGRAM_PID" || e2e_fail "the start after the crash ended"
+
+e2e_check "without a session bus every start runs on its own"
+E2E_PROGRAM_ENV=("DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_DIR/no-bus")
+e2e_launch_program
+alone=$E2E_PROGRAM_PID
+e2e_wait_window "$E2E_MAIN_TITLE" "$alone" 10 >/dev/null
+e2e_launch_program
+e2e_wait_window "$E2E_MAIN_TITLE" "$E2E_PROGRAM_PID" 10 >/dev/null
+e2e_is_running "$alone" || e2e_fail "the first start without a bus ended"
+E2E_PROGRAM_ENV=()
+
+e2e_check "no power request reached the login manager"
+[[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was called: $(e2e_fake_calls)"
