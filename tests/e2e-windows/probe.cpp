@@ -537,10 +537,16 @@ int commandMessageBox(const Arguments& args)
                        windowText(control);
         }
     }
+    // The box is visible before it is painted (a window shown behind it at the same
+    // moment delays the paint): its icon is read once the screen shows one.
+    std::wstring shownIcon = iconName(icon);
+    for (const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+         shownIcon == L"unknown" && GetTickCount64() < deadline; shownIcon = iconName(icon))
+        Sleep(kPollMs);
     HWND owner = GetWindow(box, GW_OWNER);
     write(L"msgbox" + field(L"caption", quoted(caption)) +
           field(L"owner", owner ? className(owner) : L"none") + field(L"text", quoted(text)) +
-          field(L"textid", textId) + field(L"icon", iconName(icon)) +
+          field(L"textid", textId) + field(L"icon", shownIcon) +
           field(L"buttons", quoted(buttons)) + L"\n");
     return 0;
 }
