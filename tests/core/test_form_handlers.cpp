@@ -990,6 +990,20 @@ TEST_F(FormHandlersTest, RestoreWhileArmedKeepsTheLockedControlsAndTheCaption)
 
 // ----- The warning a minute before the firing -------------------------------------------
 
+// A window whose script of events is logged with the wall-clock time each came at.
+class ScriptedTest : public FormHandlersTest {
+protected:
+    std::vector<std::string> log;
+
+    void record(const std::string& what)
+    {
+        const TimeOfDay& t = clock.reading.local;
+        char stamp[16];
+        std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", t.hour, t.minute, t.second);
+        log.push_back(stamp + what);
+    }
+};
+
 // A case is a schedule armed at 12:00:00 (or startTime) and a script run against it;
 // the log holds every warning shown and withdrawn and every request, each with the
 // wall-clock time it came at. Script words:
@@ -1012,18 +1026,8 @@ void PrintTo(const WarningCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class Warning : public FormHandlersTest, public ::testing::WithParamInterface<WarningCase> {
+class Warning : public ScriptedTest, public ::testing::WithParamInterface<WarningCase> {
 protected:
-    std::vector<std::string> log;
-
-    void record(const std::string& what)
-    {
-        const TimeOfDay& t = clock.reading.local;
-        char stamp[16];
-        std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", t.hour, t.minute, t.second);
-        log.push_back(stamp + what);
-    }
-
     void jumpWallClock(int seconds)
     {
         const std::int64_t elapsedMs = clock.reading.elapsedMs;
@@ -1219,18 +1223,7 @@ void PrintTo(const SleepCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class Sleep : public FormHandlersTest, public ::testing::WithParamInterface<SleepCase> {
-protected:
-    std::vector<std::string> log;
-
-    void record(const std::string& what)
-    {
-        const TimeOfDay& t = clock.reading.local;
-        char stamp[16];
-        std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", t.hour, t.minute, t.second);
-        log.push_back(stamp + what);
-    }
-};
+class Sleep : public ScriptedTest, public ::testing::WithParamInterface<SleepCase> {};
 
 TEST_P(Sleep, HoldsOffIdleSleepAndNeverFiresAtOnceOnWaking)
 {
