@@ -18,6 +18,8 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -75,6 +77,11 @@ const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 // meanwhile would show two icons, so the keeper waits long before it does. It registers
 // again at most once while the list holds an entry it cannot tell the owner of (a
 // watcher might write its entries in a form of its own).
+//
+// The watcher may start serving between Qt's call and the keeper's question, which it
+// then answers: the refusal would only show after the long wait. Qt reports the
+// refusal of its call as a warning and nowhere else, so the keeper reads Qt's warnings
+// too; should their words change, the long wait still brings the icon back.
 class ItemRegistrationKeeper final : public QObject {
 public:
     explicit ItemRegistrationKeeper(std::function<void()> registerAgain)
@@ -82,6 +89,9 @@ public:
           watcher_(kWatcherService, QDBusConnection::sessionBus(),
                    QDBusServiceWatcher::WatchForRegistration)
     {
+        current_ = this;
+        static const QtMessageHandler previous = qInstallMessageHandler(&readQtMessage);
+        previousHandler_ = previous;
         pause_.setSingleShot(true);
         pause_.setInterval(kPauseMs);
         connect(&pause_, &QTimer::timeout, this, &ItemRegistrationKeeper::askWatcher);
@@ -97,7 +107,8 @@ public:
         questionsLeft_ = kQuestions;
         registrationsLeft_ = kRegistrations;
         firstQuestion_ = true;
-        refused_ = false;
+        // A refusal reported a moment ago belongs to the registration this check is for.
+        refused_ = refusedAt_.isValid() && refusedAt_.elapsed() < kFreshRefusalMs;
         ++round_;
         sinceRegistration_.start();
         pause_.stop();
@@ -110,6 +121,29 @@ private:
     static constexpr int kRegistrations = 3;
     // How long a watcher that took the registration may take to list the item.
     static constexpr qint64 kListingPatienceMs = 10000;
+    static constexpr qint64 kFreshRefusalMs = 2000;
+
+    static void readQtMessage(QtMsgType type, const QMessageLogContext& context,
+                              const QString& message)
+    {
+        if (message.startsWith(QLatin1String("QDBusTrayIcon encountered a D-Bus error")) &&
+            QThread::currentThread() == qApp->thread() && current_)
+            current_->registrationRefused();
+        if (previousHandler_)
+            previousHandler_(type, context, message);
+    }
+
+    // Qt's last registration was refused: the next answer without the item registers
+    // again at once.
+    void registrationRefused()
+    {
+        refused_ = true;
+        refusedAt_.start();
+        if (questionsLeft_ <= 0) {
+            questionsLeft_ = kQuestions;
+            pause_.start();
+        }
+    }
 
     void askWatcher()
     {
@@ -208,6 +242,9 @@ private:
     QDBusServiceWatcher watcher_;
     QTimer pause_;
     QElapsedTimer sinceRegistration_;
+    QElapsedTimer refusedAt_;
+    static inline QPointer<ItemRegistrationKeeper> current_;
+    static inline QtMessageHandler previousHandler_ = nullptr;
     int questionsLeft_ = 0;
     int registrationsLeft_ = 0;
     // Answers to a round of questions before the latest one are stale.
