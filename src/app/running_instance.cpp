@@ -11,7 +11,7 @@
 
 namespace {
 
-// RequestName's flag and answers (the D-Bus specification).
+// RequestName's flag and answers, as the bus daemon numbers them.
 constexpr uint kDoNotQueue = 4;
 constexpr uint kPrimaryOwner = 1;
 constexpr uint kAlreadyOwner = 4;

@@ -211,7 +211,7 @@ public slots:
         if (mode != QLatin1String("block") && mode != QLatin1String("delay")) {
             recordLock("refuse", lock);
             sendErrorReply(QDBusError::InvalidArgs,
-                           QStringLiteral("Invalid mode specification %1").arg(mode));
+                           QStringLiteral("Unknown lock mode %1").arg(mode));
             return {};
         }
         int ends[2] = {-1, -1};
