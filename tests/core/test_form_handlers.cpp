@@ -1002,6 +1002,20 @@ protected:
         std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", t.hour, t.minute, t.second);
         log.push_back(stamp + what);
     }
+
+    // Warnings and requests go into the log; Start is pressed at `start` with the fields
+    // set and "Spegni il PC" selected.
+    void startRecording(bool countdown, const std::array<int, 3>& fields, const TimeOfDay& start)
+    {
+        view.notice = [this](const std::string& what) { record(what); };
+        onRequest = [this](int action) { record("fire " + std::to_string(action)); };
+        view.combo = 0;
+        if (countdown)
+            selectCountdown();
+        setFields(fields[0], fields[1], fields[2]);
+        clock.set(start.hour, start.minute, start.second);
+        run(&FormHandlers::BitBtn1Click);
+    }
 };
 
 // A case is a schedule armed at 12:00:00 (or startTime) and a script run against it;
@@ -1039,14 +1053,7 @@ protected:
 TEST_P(Warning, ComesOnceAMinuteBeforeItsTargetAndNeverMovesTheFiring)
 {
     const WarningCase& c = GetParam();
-    view.notice = [this](const std::string& what) { record(what); };
-    onRequest = [this](int action) { record("fire " + std::to_string(action)); };
-    view.combo = 0;
-    if (c.countdown)
-        selectCountdown();
-    setFields(c.fields[0], c.fields[1], c.fields[2]);
-    clock.set(c.startTime.hour, c.startTime.minute, c.startTime.second);
-    run(&FormHandlers::BitBtn1Click);
+    startRecording(c.countdown, c.fields, c.startTime);
 
     std::istringstream script(c.script);
     for (std::string word; script >> word;) {
@@ -1228,8 +1235,6 @@ class Sleep : public ScriptedTest, public ::testing::WithParamInterface<SleepCas
 TEST_P(Sleep, HoldsOffIdleSleepAndNeverFiresAtOnceOnWaking)
 {
     const SleepCase& c = GetParam();
-    view.notice = [this](const std::string& what) { record(what); };
-    onRequest = [this](int action) { record("fire " + std::to_string(action)); };
     onSleepLocks = [this](const SleepLocks& locks) {
         std::string what = "locks";
         what += locks.idleSleep ? " idle" : "";
@@ -1237,12 +1242,7 @@ TEST_P(Sleep, HoldsOffIdleSleepAndNeverFiresAtOnceOnWaking)
         what += locks.reason.empty() ? " none" : " (" + locks.reason + ")";
         record(what);
     };
-    view.combo = 0;
-    if (c.countdown)
-        selectCountdown();
-    setFields(c.fields[0], c.fields[1], c.fields[2]);
-    clock.set(12, 0, 0);
-    run(&FormHandlers::BitBtn1Click);
+    startRecording(c.countdown, c.fields, TimeOfDay{12, 0, 0});
 
     std::istringstream script(c.script);
     for (std::string word; script >> word;) {
