@@ -1,5 +1,7 @@
 #include "desktop_notification.h"
 
+#include "bus_name_owner.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -44,34 +46,29 @@ QDBusArgument imageData(const QImage& picture)
 
 } // namespace
 
-DesktopNotification::DesktopNotification(QObject* parent) : QObject(parent) {}
+DesktopNotification::DesktopNotification(QObject* parent) : QObject(parent)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    // The server's signals are taken from every sender, and those of anyone but the
+    // name's owner dropped (see BusNameOwner): the server's owner is followed as it
+    // changes, also when it is started, or replaced, after the program.
+    server_ = new BusNameOwner(bus, kService, this);
+    bus.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                SLOT(onActionInvoked(uint, QString)));
+    bus.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                SLOT(onNotificationClosed(uint, uint)));
+}
 
 DesktopNotification::~DesktopNotification()
 {
     withdraw();
 }
 
-void DesktopNotification::watchSignalsOf(const QString& server)
+bool DesktopNotification::fromServer() const
 {
-    // Matched by the server's unique name, the sender of its answer: naming the
-    // well-known name instead would have Qt look its owner up, waiting for the bus. A
-    // server that was replaced is followed at its next answer.
-    if (server == server_)
-        return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString actionInvoked = QStringLiteral("ActionInvoked");
-    const QString notificationClosed = QStringLiteral("NotificationClosed");
-    if (!server_.isEmpty()) {
-        bus.disconnect(server_, kPath, kInterface, actionInvoked, this,
-                       SLOT(onActionInvoked(uint, QString)));
-        bus.disconnect(server_, kPath, kInterface, notificationClosed, this,
-                       SLOT(onNotificationClosed(uint, uint)));
-    }
-    bus.connect(server, kPath, kInterface, actionInvoked, this,
-                SLOT(onActionInvoked(uint, QString)));
-    bus.connect(server, kPath, kInterface, notificationClosed, this,
-                SLOT(onNotificationClosed(uint, uint)));
-    server_ = server;
+    return server_ != nullptr && calledFromDBus() && server_->sent(message());
 }
 
 void DesktopNotification::show(const QString& title, const QString& text, const QImage& icon)
@@ -96,7 +93,6 @@ void DesktopNotification::show(const QString& title, const QString& text, const 
                     emit unavailable(title, text);
                     return;
                 }
-                watchSignalsOf(reply.reply().service());
                 notify(title, text, icon, reply.value().contains(QStringLiteral("actions")),
                        generation);
             });
@@ -156,7 +152,7 @@ void DesktopNotification::close(uint id)
 
 void DesktopNotification::onActionInvoked(uint id, const QString& action)
 {
-    if (id == 0 || id != id_)
+    if (!fromServer() || id == 0 || id != id_)
         return;
     if (action == kDefaultAction)
         emit clicked();
@@ -166,6 +162,6 @@ void DesktopNotification::onActionInvoked(uint id, const QString& action)
 
 void DesktopNotification::onNotificationClosed(uint id, uint /*reason*/)
 {
-    if (id != 0 && id == id_)
+    if (fromServer() && id != 0 && id == id_)
         id_ = 0;
 }

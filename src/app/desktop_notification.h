@@ -4,11 +4,14 @@
 // waiting for its answer: a service that is slow, hung or absent never holds up the
 // program's events. The answers arrive as events later, or never.
 
+#include <QDBusContext>
 #include <QImage>
 #include <QObject>
 #include <QString>
 
-class DesktopNotification : public QObject {
+class BusNameOwner;
+
+class DesktopNotification : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
     explicit DesktopNotification(QObject* parent = nullptr);
@@ -32,7 +35,8 @@ signals:
     void unavailable(const QString& title, const QString& text);
 
 private:
-    void watchSignalsOf(const QString& server);
+    // True when the signal being handled comes from the server that owns the name now.
+    [[nodiscard]] bool fromServer() const;
     void notify(const QString& title, const QString& text, const QImage& icon, bool withActions,
                 quint64 generation);
     void close(uint id);
@@ -42,8 +46,8 @@ private slots:
     void onNotificationClosed(uint id, uint reason);
 
 private:
-    // The unique bus name of the server whose signals are watched.
-    QString server_;
+    // The owner of the server's name: its signals alone count (none without a bus).
+    BusNameOwner* server_ = nullptr;
     // Counts shows and withdrawals: an answer to an older one is out of date.
     quint64 generation_ = 0;
     // The notification that is out (0: none, or not yet known).

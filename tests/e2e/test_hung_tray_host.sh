@@ -2,7 +2,8 @@
 # shellcheck source-path=SCRIPTDIR
 # A StatusNotifierItem watcher that owns its bus name but answers nothing (stopped) must
 # not stall the program: the window shows at once, Start works, and the armed schedule's
-# tick shows the time in the title every second. While the watcher has not yet been
+# tick shows the time in the title every second; so it does with the system bus stalled
+# (its daemon stopped) at Start, the first time the program reaches for that bus. While the watcher has not yet been
 # taken as silent (5 s), the window manager's list (icewm) is the way back: Start
 # minimises the window into it.
 # Usage: test_hung_tray_host.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
@@ -28,12 +29,16 @@ e2e_check "the window shows within 3 s although the watcher answers nothing"
 window=$(e2e_wait_window "$E2E_MAIN_TITLE" "$pid" 3)
 e2e_wait_framed "$window"
 
-e2e_check "Start works at once, and the schedule ticks every second"
+e2e_check "Start works at once, and the schedule ticks every second, with the system bus stalled"
+kill -STOP "$PRIVATE_SYSTEM_BUS_PID"
+e2e_continue_system_bus() { kill -CONT "$PRIVATE_SYSTEM_BUS_PID" 2>/dev/null || true; }
+E2E_END_HOOKS+=(e2e_continue_system_bus)
 e2e_click_start "$window"
 e2e_wait_state yes 3 0.05 e2e_title_shows_time "$window" ||
     e2e_fail "no time in the title 3 s after Start: '$(e2e_title "$window")'"
 first=$(e2e_title "$window")
 e2e_wait_state no 3 0.05 e2e_title_is "$window" "$first" || e2e_fail "the title stayed '$first' for 3 s"
+e2e_wait_title_ticks "$window" 5 7 || e2e_fail "the title stopped at '$(e2e_title "$window")'"
 e2e_window_state_is "$window" Iconic ||
     e2e_fail "with no tray host that answers, Start left the window $(e2e_window_state "$window"), not minimised"
 e2e_in_client_list "$window" || e2e_fail "the minimised window is not in the window list"

@@ -10,6 +10,7 @@
 // An answer is printed as "answer after N ms: accepted" or as the text the user would see.
 
 #include "platform.h"
+#include "system_bus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -26,17 +27,21 @@ namespace {
 // does not wait returns in well under this.
 constexpr long long kPromptMs = 2000;
 
-// Messages on one connection stay in order: once the bus answers a Ping sent after the
-// request, the request has left this process.
+// Messages on one connection stay in order, and work for the system bus runs in the order
+// it came: once the bus answers a Ping sent after the request, the request has left this
+// process.
 void waitUntilSent()
 {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected())
-        return;
-    const QDBusMessage ping = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
-    bus.call(ping, QDBus::Block, 5000);
+    nocturo::platform::systembus::use(nullptr, [](QDBusConnection& bus) {
+        if (bus.isConnected()) {
+            const QDBusMessage ping = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+            bus.call(ping, QDBus::Block, 5000);
+        }
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #   answer_refused             PowerOff refused with an error: its message, one call
 #   answer_no_login_manager    nobody owns the name: "does not answer", at once
 #   answer_frozen_login_manager  no reply: "does not answer" after 25 s, not before
+#   answer_wrong_kind          PowerOff answered with a uint32: "does not answer", one call
 #   check_yes                  CanPowerOff "yes": accepted
 #   check_challenge            "challenge": an administrator's password
 #   check_no_reboot            CanReboot "no" for a restart: not allowed for this user
@@ -24,6 +25,10 @@
 #   check_no_login_manager     nobody owns the name: "does not answer", at once
 #   check_frozen_login_manager no reply: "does not answer" after 5 s, not before
 #   check_no_bus               no bus at the address: "does not answer", at once
+#   check_stalled_bus          the bus daemon stopped: the probe returns at once, "does not
+#                              answer" after 5 s
+#   check_wrong_kind           CanPowerOff answered with a uint32 once: "does not answer";
+#                              asked again, the right answer counts
 set -euo pipefail
 
 case_name=$1 probe=$2 fake_logind=$3
@@ -190,6 +195,36 @@ check_no_bus)
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-bus-here"
     run_probe --check 0
     expect_answer "$warn_off ($silent)."
+    ;;
+check_stalled_bus)
+    with_fake
+    kill -STOP "$PRIVATE_SYSTEM_BUS_PID"
+    # Qt connects on its one D-Bus thread, which the stalled daemon holds to the end: the
+    # probe can end only once the daemon runs again, after the answer.
+    run_probe --check 0 &
+    probe_pid=$!
+    for _ in $(seq 500); do
+        grep -q '^answer after ' "$dir/probe.out" 2>/dev/null && break
+        sleep 0.02
+    done
+    kill -CONT "$PRIVATE_SYSTEM_BUS_PID"
+    wait "$probe_pid" || fail "the probe did not return promptly"
+    expect_answer "$warn_off ($silent)." 5000 6500
+    ;;
+answer_wrong_kind)
+    with_fake
+    answers "Wrong PowerOff"
+    run_probe --answer 0
+    expect_answer "Lo spegnimento del PC non è riuscito: $silent."
+    expect_one_call PowerOff
+    ;;
+check_wrong_kind)
+    with_fake
+    answers "Wrong CanPowerOff" "CanPowerOff challenge"
+    run_probe --check 0
+    expect_answer "$warn_off ($silent)."
+    run_probe --check 0
+    expect_answer "$warn_off (serve la password di un amministratore)."
     ;;
 *)
     fail "unknown case"

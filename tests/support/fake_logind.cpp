@@ -11,6 +11,9 @@
 //   Reboot error NAME|MESSAGE
 //   Inhibitor WHAT|WHO|WHY|MODE|UID|PID       one entry of ListInhibitors
 //   User UID|NAME                             one entry of ListUsers (instead of the caller's)
+//   Wrong METHOD                              the first call of METHOD (any of the
+//                                             manager's) is answered with a uint32, an
+//                                             answer of the wrong kind; later ones rightly
 // Each question (CanPowerOff, CanReboot, ListInhibitors, ListUsers) is appended to
 // RECORDFILE.questions as "<Method> <CLOCK_REALTIME ms>".
 //
@@ -30,6 +33,7 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusError>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
@@ -166,20 +170,33 @@ public slots:
     void PowerOff(bool interactive)
     {
         recordCall("PowerOff", interactive);
+        if (answerWronglyOnce(QStringLiteral("PowerOff")))
+            return;
         refuseWhenTold(QStringLiteral("PowerOff"));
     }
     void Reboot(bool interactive)
     {
         recordCall("Reboot", interactive);
+        if (answerWronglyOnce(QStringLiteral("Reboot")))
+            return;
         refuseWhenTold(QStringLiteral("Reboot"));
     }
 
     // --- What a program asks before it requests
-    QString CanPowerOff() { return canAnswer(QStringLiteral("CanPowerOff")); }
-    QString CanReboot() { return canAnswer(QStringLiteral("CanReboot")); }
+    QString CanPowerOff()
+    {
+        answerWronglyOnce(QStringLiteral("CanPowerOff"));
+        return canAnswer(QStringLiteral("CanPowerOff"));
+    }
+    QString CanReboot()
+    {
+        answerWronglyOnce(QStringLiteral("CanReboot"));
+        return canAnswer(QStringLiteral("CanReboot"));
+    }
     QList<InhibitorEntry> ListInhibitors()
     {
         recordQuestion("ListInhibitors");
+        answerWronglyOnce(QStringLiteral("ListInhibitors"));
         QList<InhibitorEntry> entries;
         for (const QString& value : settingsFor(answersPath_, QStringLiteral("Inhibitor"))) {
             const QStringList f = value.split(QLatin1Char('|'));
@@ -191,6 +208,7 @@ public slots:
     QList<UserEntry> ListUsers()
     {
         recordQuestion("ListUsers");
+        answerWronglyOnce(QStringLiteral("ListUsers"));
         QList<UserEntry> entries;
         for (const QString& value : settingsFor(answersPath_, QStringLiteral("User"))) {
             const QStringList f = value.split(QLatin1Char('|'));
@@ -206,6 +224,8 @@ public slots:
     QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
                                     const QString& mode)
     {
+        if (answerWronglyOnce(QStringLiteral("Inhibit")))
+            return {};
         std::string lock = what.toStdString() + '\t' + who.toStdString() + '\t' +
                            why.toStdString() + '\t' + mode.toStdString();
         if (mode != QLatin1String("block") && mode != QLatin1String("delay")) {
@@ -240,6 +260,19 @@ private:
     static QDBusObjectPath userPath(uint uid)
     {
         return QDBusObjectPath(QStringLiteral("/org/freedesktop/login1/user/_%1").arg(uid));
+    }
+
+    // Answers this call with a uint32 when told so for the method, once: the slot's own
+    // answer is then dropped by QtDBus.
+    bool answerWronglyOnce(const QString& method)
+    {
+        if (answeredWrongly_.contains(method) ||
+            !settingsFor(answersPath_, QStringLiteral("Wrong")).contains(method))
+            return false;
+        answeredWrongly_ << method;
+        setDelayedReply(true);
+        connection().send(message().createReply(QVariant::fromValue(7U)));
+        return true;
     }
 
     QString canAnswer(const QString& method)
@@ -282,6 +315,7 @@ private:
     std::ofstream questions_;
     std::ofstream locks_;
     QString answersPath_;
+    QStringList answeredWrongly_;
 };
 
 // The test's handle on the stand-in: it has the manager announce a sleep or a wake.

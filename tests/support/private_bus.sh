@@ -19,7 +19,7 @@ PRIVATE_BUS_STARTED_PIDS=()
 # start_private_system_bus DIR
 # Starts a dbus-daemon of type "system" listening in DIR, with a policy that lets
 # anyone own and call anything (without one, the first Hello waits 25 s), and exports
-# DBUS_SYSTEM_BUS_ADDRESS pointing at it.
+# DBUS_SYSTEM_BUS_ADDRESS pointing at it. Sets PRIVATE_SYSTEM_BUS_PID (to stall it, say).
 start_private_system_bus() {
     local dir=$1 output address pid
     cat >"$dir/system-bus.conf" <<CONF
@@ -33,6 +33,8 @@ CONF
     address=$(sed -n 1p <<<"$output")
     pid=$(sed -n 2p <<<"$output")
     PRIVATE_BUS_STARTED_PIDS+=("$pid")
+    # shellcheck disable=SC2034 # for the caller
+    PRIVATE_SYSTEM_BUS_PID=$pid
     export DBUS_SYSTEM_BUS_ADDRESS=$address
 }
 

@@ -1,11 +1,16 @@
 #include "system_sleep.h"
 
+#include "bus_name_owner.h"
+#include "system_bus.h"
+
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QVariantMap>
+
+namespace systembus = nocturo::platform::systembus;
 
 namespace {
 
@@ -45,10 +50,15 @@ void SystemSleep::hold(const nocturo::SleepLocks& locks)
     // connected before the first Start, so that nothing is added to the program's start.
     if (locks.idleSleep && !watching_) {
         watching_ = true;
-        QDBusConnection bus = QDBusConnection::systemBus();
-        if (bus.isConnected())
-            bus.connect(kLogind, kLogindPath, kLogindManager, QStringLiteral("PrepareForSleep"),
+        systembus::use(this, [this](QDBusConnection& bus) {
+            if (!bus.isConnected())
+                return;
+            // Matched from every sender, and kept from logind's alone: naming logind
+            // would have Qt ask the bus daemon for its owner and wait (see BusNameOwner).
+            logind_ = new BusNameOwner(bus, kLogind, this);
+            bus.connect(QString(), kLogindPath, kLogindManager, QStringLiteral("PrepareForSleep"),
                         this, SLOT(onPrepareForSleep(bool)));
+        });
     }
     const QString reason = QString::fromStdString(locks.reason);
     block_.want(locks.idleSleep, reason);
@@ -59,6 +69,8 @@ void SystemSleep::hold(const nocturo::SleepLocks& locks)
 
 void SystemSleep::onPrepareForSleep(bool start)
 {
+    if (logind_ == nullptr || !calledFromDBus() || !logind_->sent(message()))
+        return;
     if (start)
         emit sleepAnnounced();
     else
@@ -87,19 +99,27 @@ void SystemSleep::LogindLock::want(bool wanted, const QString& reason)
 
 void SystemSleep::LogindLock::request(int modeIndex)
 {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    // A call on a bus that is not connected would never be answered.
-    if (!bus.isConnected())
+    pending_ = true;
+    systembus::use(&owner_, [this, modeIndex](QDBusConnection& bus) { request(bus, modeIndex); });
+}
+
+void SystemSleep::LogindLock::request(QDBusConnection& bus, int modeIndex)
+{
+    // A call on a bus that is not connected would never be answered; nor is a lock
+    // asked for that is no longer wanted once the bus is there.
+    if (!bus.isConnected() || !wanted_) {
+        pending_ = false;
         return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(kLogind, kLogindPath, kLogindManager,
                                                        QStringLiteral("Inhibit"));
     call << QStringLiteral("sleep") << QStringLiteral("Nocturo") << reason_ << modes_.at(modeIndex);
-    pending_ = true;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs), &owner_);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &owner_,
                      [this, modeIndex](QDBusPendingCallWatcher* finished) {
                          finished->deleteLater();
                          pending_ = false;
+                         // An answer of the wrong kind is an error here, and no lock.
                          const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *finished;
                          if (reply.isError()) {
                              // A logind before systemd 256 knows no "block-weak".

@@ -14,12 +14,15 @@
 //   "suspend": GNOME's and KDE's power managers honour it.
 // - org.freedesktop.PowerManagement.Inhibit (session bus): Xfce's power manager honours
 //   that one alone (KDE's as well).
-// Every call is sent without waiting: a login manager or portal that does not answer
+// Every call is sent without waiting, and the system bus is reached on a thread of its
+// own (system_bus.h): a bus, login manager or portal that does not answer
 // holds up nothing, and a lock that comes back after it is no longer wanted is let go
 // at once. Everything held is let go when this object goes.
 
 #include "sleep_guard.h"
 
+#include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
@@ -28,7 +31,9 @@
 #include <memory>
 #include <optional>
 
-class SystemSleep : public QObject {
+class BusNameOwner;
+
+class SystemSleep : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
     explicit SystemSleep(QObject* parent = nullptr);
@@ -52,7 +57,9 @@ private:
         void want(bool wanted, const QString& reason);
 
     private:
+        // Once the system bus is there (see system_bus.h).
         void request(int modeIndex);
+        void request(QDBusConnection& bus, int modeIndex);
 
         SystemSleep& owner_;
         QStringList modes_;
@@ -79,6 +86,9 @@ private:
     };
 
     bool watching_ = false;
+    // The owner of logind's name, once the system bus is there: its announcements alone
+    // count.
+    BusNameOwner* logind_ = nullptr;
     // org.freedesktop.PowerManagement's inhibition, known by its cookie.
     class PowerManagementInhibition {
     public:
