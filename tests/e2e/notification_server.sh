@@ -90,3 +90,41 @@ e2e_has_bus_call() {
 e2e_bus_time_ms() {
     sed -n 's/.* time=\([0-9]*\)\.\([0-9]\{3\}\).*/\1\2/p' <<<"$1"
 }
+
+# e2e_start_wrong_notification_server: a stand-in (python3-dbus) that owns
+# org.freedesktop.Notifications and answers the first GetCapabilities with a uint32, an
+# answer of the wrong kind; later ones, and Notify, rightly. Ready when it owns the name.
+e2e_start_wrong_notification_server() {
+    /usr/bin/python3 - >>"$E2E_DIR/wrong-notification-server.log" 2>&1 <<'PY' &
+import dbus, dbus.mainloop.glib, dbus.service
+from gi.repository import GLib
+
+NAME = "org.freedesktop.Notifications"
+
+
+class Server(dbus.service.Object):
+    answered = 0
+
+    # No declared kind: each answer carries its own, the first one a uint32.
+    @dbus.service.method(NAME)
+    def GetCapabilities(self):
+        self.answered += 1
+        if self.answered == 1:
+            return dbus.UInt32(7)
+        return dbus.Array(["actions", "body"], signature="s")
+
+    @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u")
+    def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
+        return dbus.UInt32(1)
+
+
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+server = Server(bus, "/org/freedesktop/Notifications")
+name = dbus.service.BusName(NAME, bus)
+GLib.MainLoop().run()
+PY
+    E2E_STARTED_PIDS+=("$!")
+    gdbus wait --session --timeout 10 org.freedesktop.Notifications ||
+        e2e_fail "the stand-in notification server did not take its name within 10 s"
+}

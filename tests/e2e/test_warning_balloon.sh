@@ -8,10 +8,12 @@
 # toolkit's balloon closes itself on a press on it or on the icon, so the program's own
 # part is checked where no press reaches either: "&Apri" chosen in the icon's menu (the
 # program takes the right button's press for the menu) shows the window again, and the
-# program takes the balloon away.
+# program takes the balloon away. A service that answers with the wrong kind (a number
+# for its list of capabilities) counts as none: the balloon shows all the same.
 # Usage: test_warning_balloon.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
 set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
+source "$(dirname -- "${BASH_SOURCE[0]}")/notification_server.sh"
 
 e2e_begin warning_balloon "$@"
 e2e_start_display
@@ -59,8 +61,11 @@ e2e_expect_centred_window "$window"
 [[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was called: $(e2e_fake_calls)"
 e2e_stop_process "$pid"
 
-e2e_check "Apri in the icon's menu shows the window again; the program takes the balloon away"
+e2e_check "Apri in the icon's menu shows the window again; the program takes the balloon away (a service answering with the wrong kind being there)"
+e2e_start_wrong_notification_server
 launch_until_the_balloon
+(($(grep -c 'member=GetCapabilities' "$E2E_BUS_RECORD") == 2)) ||
+    e2e_fail "the program did not ask the service that is there"
 # Down: the menu is open, its first item highlighted, and the balloon still up: the
 # right button's press reached neither the balloon nor the toolkit's icon.
 e2e_tray_menu_choose "$icon" "$pid" Down
