@@ -4,21 +4,28 @@
 // call returned within kPromptMs.
 //
 // Usage: logind_request_probe [--answer | --check] POWER_ACTION
+//        logind_request_probe --hold
 //   (none)     the request; waits only until the message has left
 //   --answer   the request; then waits for the system's answer and prints it
 //   --check    Start's question (CanPowerOff / CanReboot); waits for the answer, prints it
+//   --hold     the sleep locks of an armed schedule taken and let go, twice, each step
+//              once logind and the session bus's peers have answered what came before
 // An answer is printed as "answer after N ms: accepted" or as the text the user would see.
 
 #include "platform.h"
 #include "system_bus.h"
+#include "system_sleep.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QElapsedTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -44,10 +51,68 @@ void waitUntilSent()
     QCoreApplication::exec();
 }
 
+// Runs next once logind, the portal and PowerManagement have answered every call sent
+// before: each answers in order, and its answer to a Ping comes after the others.
+void afterTheAnswers(std::function<void()> next)
+{
+    auto left = std::make_shared<int>(3);
+    auto done = std::make_shared<std::function<void()>>([left, next = std::move(next)] {
+        if (--*left == 0)
+            next();
+    });
+    const auto ping = [done](QDBusConnection& bus, const QString& peer) {
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(
+            QDBusMessage::createMethodCall(peer, QStringLiteral("/"),
+                                           QStringLiteral("org.freedesktop.DBus.Peer"),
+                                           QStringLiteral("Ping")),
+            5000));
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [done, watcher] {
+            watcher->deleteLater();
+            (*done)();
+        });
+    };
+    nocturo::platform::systembus::use(nullptr, [ping](QDBusConnection& bus) {
+        ping(bus, QStringLiteral("org.freedesktop.login1"));
+    });
+    QDBusConnection session = QDBusConnection::sessionBus();
+    ping(session, QStringLiteral("org.freedesktop.portal.Desktop"));
+    ping(session, QStringLiteral("org.freedesktop.PowerManagement"));
+}
+
+int holdTwice()
+{
+    SystemSleep sleep;
+    const nocturo::SleepLocks armed{true, true, "Spegnimento programmato"};
+    int step = 0;
+    std::function<void()> next = [&] {
+        switch (step++) {
+        case 0:
+        case 2:
+            sleep.hold(armed);
+            break;
+        case 1:
+        case 3:
+            sleep.hold({});
+            break;
+        default:
+            QCoreApplication::quit();
+            return;
+        }
+        // Twice: a lock refused in one mode is asked for in the next once the refusal came.
+        afterTheAnswers([&] { afterTheAnswers(next); });
+    };
+    next();
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--hold") {
+        QCoreApplication app(argc, argv);
+        return holdTwice();
+    }
     const std::string mode = argc == 3 ? argv[1] : "";
     if ((argc != 2 && argc != 3) || (argc == 3 && mode != "--answer" && mode != "--check")) {
         std::fprintf(stderr, "usage: logind_request_probe [--answer | --check] POWER_ACTION\n");

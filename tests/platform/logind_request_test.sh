@@ -29,6 +29,11 @@
 #                              answer" after 5 s
 #   check_wrong_kind           CanPowerOff answered with a uint32 once: "does not answer";
 #                              asked again, the right answer counts
+# The sleep locks of an armed schedule (the probe takes them and lets them go, twice):
+#   hold_wrong_kind            logind, the portal and PowerManagement (fake_portal.py on a
+#                              private session bus) each answer the first lock with the
+#                              wrong kind: no lock from it; the second time every lock is
+#                              taken, and every lock taken is let go
 set -euo pipefail
 
 case_name=$1 probe=$2 fake_logind=$3
@@ -225,6 +230,32 @@ check_wrong_kind)
     expect_answer "$warn_off ($silent)."
     run_probe --check 0
     expect_answer "$warn_off (serve la password di un amministratore)."
+    ;;
+hold_wrong_kind)
+    with_fake
+    answers "Wrong Inhibit"
+    start_private_session_bus "$dir"
+    /usr/bin/python3 "$(dirname -- "$4")/fake_portal.py" "$dir/portal" --wrong-once \
+        2>"$dir/portal.log" &
+    PRIVATE_BUS_STARTED_PIDS+=("$!")
+    gdbus wait --session --timeout 10 org.freedesktop.portal.Desktop ||
+        fail "the stand-in portal did not start"
+    check_system_bus_is_private "$dir" || fail "the system bus is not private"
+    timeout 20 "$probe" --hold || fail "the probe did not end well"
+    # A lock is let go when its last descriptor closes, which the fake sees in its own time.
+    for _ in $(seq 250); do
+        (($(grep -c '^release' "$record.locks") >= 3)) && break
+        sleep 0.02
+    done
+    locks=$(cut -f1,5 "$record.locks")
+    [[ $(grep '^take' <<<"$locks" | cut -f2 | tr '\n' ' ') == "delay delay block " ]] ||
+        fail "logind's locks: $locks"
+    (($(grep -c '^release' <<<"$locks") == 3)) || fail "not every lock was let go: $locks"
+    portal=$(grep -v '^pm-' "$dir/portal" | cut -f1 | tr '\n' ' ')
+    [[ $portal == "wrong-inhibit inhibit close " ]] || fail "the portal got: $portal"
+    power_management=$(grep '^pm-' "$dir/portal" | cut -f1 | tr '\n' ' ')
+    [[ $power_management == "pm-wrong-inhibit pm-inhibit pm-uninhibit " ]] ||
+        fail "PowerManagement got: $power_management"
     ;;
 *)
     fail "unknown case"

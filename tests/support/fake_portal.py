@@ -14,7 +14,12 @@ the bus. Every event is a line in RECORDFILE, tab-separated:
   pm-uninhibit  <cookie>
   pm-gone       <cookie>       (the sender left the bus with it still held)
 
-Usage: fake_portal.py RECORDFILE   (run by /usr/bin/python3, which has python3-dbus)
+With --wrong-once, the first Inhibit of each is answered with an answer of the wrong
+kind (a uint32 for the portal's request path, a string for PowerManagement's cookie),
+and makes nothing; later ones rightly.
+
+Usage: fake_portal.py RECORDFILE [--wrong-once]   (run by /usr/bin/python3, which has
+python3-dbus)
 """
 
 import sys
@@ -26,6 +31,9 @@ from gi.repository import GLib
 
 BUS_NAME = "org.freedesktop.portal.Desktop"
 PATH = "/org/freedesktop/portal/desktop"
+
+
+WRONG_ONCE = "--wrong-once" in sys.argv[2:]
 
 
 def record(*fields):
@@ -64,10 +72,14 @@ class Portal(dbus.service.Object):
                                 "org.freedesktop.DBus", "org.freedesktop.DBus",
                                 "/org/freedesktop/DBus")
 
+    # No declared answer: each carries its own kind.
     @dbus.service.method("org.freedesktop.portal.Inhibit", in_signature="sua{sv}",
-                         out_signature="o", sender_keyword="sender")
+                         sender_keyword="sender")
     def Inhibit(self, window, flags, options, sender=None):
         self.count += 1
+        if WRONG_ONCE and self.count == 1:
+            record("wrong-inhibit")
+            return dbus.UInt32(7)
         token = options.get("handle_token", "t%d" % self.count)
         name = sender[1:].replace(".", "_")
         path = "/org/freedesktop/portal/desktop/request/%s/%s" % (name, token)
@@ -93,9 +105,12 @@ class PowerManagement(dbus.service.Object):
                                 "/org/freedesktop/DBus")
 
     @dbus.service.method("org.freedesktop.PowerManagement.Inhibit", in_signature="ss",
-                         out_signature="u", sender_keyword="sender")
+                         sender_keyword="sender")
     def Inhibit(self, application, reason, sender=None):
         self.next_cookie += 1
+        if WRONG_ONCE and self.next_cookie == 42:
+            record("pm-wrong-inhibit")
+            return dbus.String("wrong")
         self.cookies[self.next_cookie] = sender
         record("pm-inhibit", application, reason, self.next_cookie)
         return dbus.UInt32(self.next_cookie)
