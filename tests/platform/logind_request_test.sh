@@ -26,7 +26,7 @@
 #   check_frozen_login_manager no reply: "does not answer" after 5 s, not before
 #   check_no_bus               no bus at the address: "does not answer", at once
 #   check_stalled_bus          the bus daemon stopped: the probe returns at once, "does not
-#                              answer" after 5 s
+#                              answer" after 5 s, and ends
 #   check_wrong_kind           CanPowerOff answered with a uint32 once: "does not answer";
 #                              asked again, the right answer counts
 # The sleep locks of an armed schedule (the probe takes them and lets them go, twice):
@@ -204,16 +204,8 @@ check_no_bus)
 check_stalled_bus)
     with_fake
     kill -STOP "$PRIVATE_SYSTEM_BUS_PID"
-    # Qt connects on its one D-Bus thread, which the stalled daemon holds to the end: the
-    # probe can end only once the daemon runs again, after the answer.
-    run_probe --check 0 &
-    probe_pid=$!
-    for _ in $(seq 500); do
-        grep -q '^answer after ' "$dir/probe.out" 2>/dev/null && break
-        sleep 0.02
-    done
+    run_probe --check 0
     kill -CONT "$PRIVATE_SYSTEM_BUS_PID"
-    wait "$probe_pid" || fail "the probe did not return promptly"
     expect_answer "$warn_off ($silent)." 5000 6500
     ;;
 answer_wrong_kind)

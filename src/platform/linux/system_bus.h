@@ -1,8 +1,10 @@
 #pragma once
 // The system bus, reached without waiting for it. Qt connects to a bus synchronously:
 // the first QDBusConnection::systemBus() waits for the bus daemon's welcome, up to
-// D-Bus's 25 s when the daemon is stalled. So the connection is made once, on a thread
-// of its own, and handed to the work that needs it on the main thread when it is there.
+// D-Bus's 25 s when the daemon is stalled, without end for its first answer. So the
+// connection is made once, on a thread of its own, after the daemon has answered a
+// greeting sent without waiting, and handed to the work that needs it on the main
+// thread when it is there.
 
 #include <QDBusConnection>
 #include <QObject>
