@@ -102,7 +102,7 @@ void SystemSleep::LogindLock::request(int modeIndex)
                          pending_ = false;
                          const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *finished;
                          if (reply.isError()) {
-                             // A logind before systemd 256 knows no "block-weak".
+                             // A logind before systemd 257 knows no "block-weak".
                              if (reply.error().type() == QDBusError::InvalidArgs &&
                                  modeIndex + 1 < modes_.size()) {
                                  modeIndex_ = modeIndex + 1;
