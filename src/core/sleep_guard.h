@@ -1,16 +1,26 @@
 #pragma once
 // What an armed schedule does about the computer's sleep. While armed, the program
 // holds the system's locks against sleep for idleness (never against a sleep the user
-// asks for, never the display), and lets them go before the firing's request. A sleep
-// announced by the system holds any firing until the wake; a firing that fell due in
-// the sleep, or falls due within a minute of the wake, never comes at once: the
-// one-minute warning shows on waking and the firing follows a minute after the wake.
+// asks for, never the display), and lets them go before the firing's request.
 //
-// The wake is known from the system's announcement, or from the sleep showing in the
-// clocks (the elapsed clock ran on while a steady one stood still), whichever comes
-// first; an announced sleep that never shows and never ends is taken as over after a
-// while, so that nothing holds the firing for ever. While the computer stays awake the
-// guard never moves a firing.
+// From a sleep's announcement until its end is known, ticks neither fire nor warn. The
+// end is known from the system's announcement of the wake, or from the sleep showing in
+// the clocks (the elapsed clock ran on while a steady one stood still), whichever comes
+// first; an announced sleep that shows neither within a minute of steady time is taken
+// as over then, so that nothing holds the firing for ever. A sleep nobody announced is
+// known from the clocks alone, at the first tick after it.
+//
+// The first tick after the end weighs the firing: when it fell due while held, or falls
+// due within a minute, the one-minute warning shows at once and the firing comes a
+// minute after the end, not before; otherwise nothing changes. Falling due is the mode's
+// own: a countdown's deadline lies on the elapsed clock, which counts the sleep, so a
+// deadline passed in the sleep fires a minute after the wake. In clock mode the set time
+// is due only within its minute: a wake after the set minute, after a short sleep as
+// after a long one, finds it a day away, and the firing waits for that time the next day.
+//
+// An announcement that no sleep follows (the sleep cancelled) moves a firing all the
+// same: one that fell due while held, or falls due within a minute of the end, comes a
+// minute after the end. Without any announcement or sleep the guard never moves one.
 
 #include "clock.h"
 

@@ -50,6 +50,40 @@ close_box() {
 
 silent_text="il gestore degli accessi (systemd-logind) non risponde"
 
+# start_system_bus_monitor: records the messages on the private system bus from now on.
+start_system_bus_monitor() {
+    system_record=$E2E_DIR/system-bus.log
+    dbus-monitor --system >"$system_record" 2>&1 &
+    E2E_STARTED_PIDS+=("$!")
+    e2e_wait_state yes 5 0.02 test -s "$system_record" || e2e_fail "dbus-monitor did not start"
+}
+
+# logind_asked METHOD: the time (CLOCK_REALTIME ms) the bus carried the first call of
+# METHOD to the login manager; false before it did.
+logind_asked() {
+    awk -v member="member=$1" '
+        /^method call / && $NF == member && index($0, "destination=org.freedesktop.login1 ") {
+            t = $3; sub(/^time=/, "", t); printf "%.0f\n", t * 1000; found = 1; exit
+        }
+        END { exit !found }' "$system_record"
+}
+
+# logind_answered METHOD: the bus carried the login manager's answer to the first call
+# of METHOD.
+logind_answered() {
+    awk -v member="member=$1" '
+        function field(name,   i) {
+            for (i = 1; i <= NF; i++) if (index($i, name "=") == 1) return substr($i, length(name) + 2)
+            return ""
+        }
+        /^method call / && caller == "" && $NF == member && index($0, "destination=org.freedesktop.login1 ") {
+            caller = field("sender"); serial = field("serial"); next
+        }
+        /^(method return|error) / && caller != "" && field("destination") == caller &&
+            field("reply_serial") == serial { found = 1; exit }
+        END { exit !found }' "$system_record"
+}
+
 e2e_check "switch off, 'challenge' at Start and the request refused: two boxes, the window back"
 answers "CanPowerOff challenge" \
     "PowerOff error org.freedesktop.login1.InteractiveAuthorizationRequired|Interactive authentication required."
@@ -86,13 +120,21 @@ e2e_stop_process "$pid"
 
 e2e_check "the login manager frozen after Start's 'yes': no box at Start; 25 s after the firing the window comes back"
 answers
+start_system_bus_monitor
 start_countdown 0
-e2e_wait_state yes 5 0.05 test -s "$E2E_FAKE_RECORD.questions" || e2e_fail "Start asked nothing"
-sleep 0.5
+# Frozen only once its "yes" to Start's question is on its way to the program.
+e2e_wait_state yes 5 0.02 logind_answered CanPowerOff ||
+    e2e_fail "Start's question got no answer: $(grep -c . "$system_record") lines on the system bus"
 kill -STOP "$FAKE_LOGIND_PID"
-[[ -z $(e2e_visible_windows "$pid" "$E2E_ERROR_BOX_TITLE") ]] || e2e_fail "a box came at Start although the answer was yes"
+e2e_wait_state yes 10 0.05 eval 'logind_asked PowerOff >/dev/null' || e2e_fail "no request was made at the firing"
 box=$(e2e_wait_window "$E2E_ERROR_BOX_TITLE" "$pid" 40)
+box_ms=$(e2e_now_ms)
+request_ms=$(logind_asked PowerOff)
+e2e_log "the window came back $((box_ms - request_ms)) ms after the request"
+((box_ms - request_ms >= 24800 && box_ms - request_ms <= 28000)) ||
+    e2e_fail "the box came $((box_ms - request_ms)) ms after the request, not 25 s"
 e2e_expect_error_box_text "$box" "Lo spegnimento del PC non è riuscito: $silent_text."
+(($(e2e_visible_windows "$pid" "$E2E_ERROR_BOX_TITLE" | wc -l) == 1)) || e2e_fail "a box came at Start as well"
 e2e_is_viewable "$window" || e2e_fail "the window did not come back"
 kill -CONT "$FAKE_LOGIND_PID"
 close_box "$box"

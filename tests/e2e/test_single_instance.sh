@@ -3,8 +3,9 @@
 # One program per settings file. A second start with the same file ends at once with
 # status 0 and the first one shows its window as "Apri" does: when shown; minimised in
 # window-list mode (xfwm4, no tray), still armed; hidden to the icon (trayer), still
-# armed. A first program that is stopped (SIGSTOP) does not hold up a second start for
-# more than 2 s: that one starts normally; one that crashed (SIGKILL) blocks nothing. A
+# armed. A first program that is stopped (SIGSTOP) holds up a second start for 2 s, by
+# the bus's record of the second start's calls: that one then starts normally; one
+# that crashed (SIGKILL) blocks nothing. A
 # copy with a settings file of its own (another portable folder) runs beside it.
 # Without a session bus every start runs on its own.
 # Usage: test_single_instance.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
@@ -76,15 +77,34 @@ e2e_stop_process "$other"
 E2E_PROGRAM_EXE=$first_exe
 E2E_PROGRAM_LOG=$(dirname -- "$E2E_PROGRAM_EXE")/program.log
 
+# activation_wait_ms: how long the first start that asked a running program to show
+# itself (Activate) waited before it asked the bus for the name on its own, by the times
+# the bus monitor gave both calls; false before both came.
+activation_wait_ms() {
+    awk '
+        /^method call / {
+            t = $3; sub(/^time=/, "", t); from = $4; sub(/^sender=/, "", from)
+            if (caller == "" && $NF == "member=Activate") { caller = from; asked = t; next }
+            if (caller != "" && from == caller && $NF == "member=RequestName") {
+                printf "%.0f\n", (t - asked) * 1000; found = 1; exit
+            }
+        }
+        END { exit !found }' "$E2E_BUS_RECORD"
+}
+
 e2e_check "a stopped first program: a second start waits 2 s for its answer, then starts normally"
+e2e_start_bus_monitor
 kill -STOP "$first"
 e2e_continue_first() { kill -CONT "$first" 2>/dev/null || true; }
 E2E_END_HOOKS+=(e2e_continue_first)
-started=$(e2e_now_ms)
 e2e_launch_program
 second=$E2E_PROGRAM_PID
+e2e_wait_state yes 10 0.05 eval 'activation_wait_ms >/dev/null' ||
+    e2e_fail "the second start did not ask the stopped program, then for the name"
+waited_ms=$(activation_wait_ms)
+e2e_log "the second start waited $waited_ms ms for the stopped program's answer"
+((waited_ms >= 1800 && waited_ms <= 2500)) || e2e_fail "the second start waited $waited_ms ms, not 2 s"
 e2e_wait_window "$E2E_MAIN_TITLE" "$second" 10 >/dev/null
-e2e_log "its window came $(($(e2e_now_ms) - started)) ms after the start"
 e2e_stop_process "$second"
 kill -CONT "$first"
 

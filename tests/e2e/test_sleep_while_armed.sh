@@ -9,10 +9,12 @@
 #   org.freedesktop.PowerManagement's, each with who "Nocturo" and why
 #   "Spegnimento programmato";
 # - a sleep: PrepareForSleep(true) (the program lets the delay lock go), the program
-#   frozen with SIGSTOP while libfaketime moves its clocks past the deadline, thawed,
-#   and only then PrepareForSleep(false): no power-off at once, the warning on waking,
-#   the delay lock taken again, and the power-off a minute after the wake, with every
-#   lock let go before it;
+#   frozen with SIGSTOP while libfaketime moves its clocks past the deadline by less
+#   than the minute an announced sleep is waited for, thawed, and only then
+#   PrepareForSleep(false): nothing at all between the thaw and the wake's announcement
+#   (so the announcement decides), then the warning within a few seconds of it, the
+#   delay lock taken again, and the power-off a minute after it, with every lock let go
+#   before it (the window shown from the icon meanwhile, its title showing the ticks);
 # - a second program, armed and ended with "&Chiudi" in its tray menu, lets every
 #   lock go as it ends.
 # Usage: test_sleep_while_armed.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
@@ -74,7 +76,7 @@ has_more_warnings() {
 
 offset_file=$E2E_DIR/faketime-offset
 echo "+0" >"$offset_file"
-e2e_install_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=1 HH=0 mm=3 ss=0 mode=0)"
+e2e_install_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=1 HH=0 mm=0 ss=30 mode=0)"
 E2E_PROGRAM_ENV=(LD_PRELOAD="$faketime_library" FAKETIME_TIMESTAMP_FILE="$offset_file"
                  FAKETIME_NO_CACHE=1 TZ=UTC)
 e2e_launch_program
@@ -104,27 +106,35 @@ e2e_wait_state yes 10 0.05 has_session_inhibitions || e2e_fail "no inhibition as
 [[ $(grep '^pm-inhibit' "$portal_record" | cut -f1-3) == $'pm-inhibit\tNocturo\tSpegnimento programmato' ]] ||
     e2e_fail "PowerManagement was asked: $(cat "$portal_record")"
 
-e2e_check "a sleep past the deadline: held while thawed, warned on waking, fired a minute later"
-sleep 2
+e2e_check "a sleep past the deadline: held from the thaw to the wake's announcement, warned on it, fired a minute later"
+# The window back from the icon, still armed: a hidden window's title does not show the
+# ticks.
+e2e_double_click "$(e2e_find_tray_icon "$pid")"
+e2e_wait_viewable "$window" yes || e2e_fail "a double click on the icon did not bring the window back"
+e2e_wait_title_ticks "$window" 2 || e2e_fail "the armed schedule does not tick"
 announce_sleep true
 wait_lock_count release delay 1 "the delay lock was not let go on the sleep's announcement"
 kill -STOP "$pid"
-echo "+300" >"$offset_file" # three minutes' countdown, five minutes asleep
+# Thirty seconds' countdown, forty asleep: past the deadline, and short of the minute
+# after which an announced sleep whose wake is never announced counts as over.
+echo "+40" >"$offset_file"
 warnings_before=$(capability_calls)
 kill -CONT "$pid"
-continued_ms=$(e2e_now_ms)
-sleep 2
-[[ -z $(e2e_fake_calls) ]] || e2e_fail "a power request came at once on thawing: $(e2e_fake_calls)"
+e2e_wait_title_ticks "$window" 3 10 || e2e_fail "the thawed program does not tick"
+[[ -z $(e2e_fake_calls) ]] || e2e_fail "a power request before the wake's announcement: $(e2e_fake_calls)"
+! has_more_warnings || e2e_fail "a warning before the wake's announcement"
+(($(lock_count take delay) == 1)) || e2e_fail "the delay lock was taken again before the wake's announcement: $(cat "$locks")"
 announce_sleep false
 woke_ms=$(e2e_now_ms)
+e2e_wait_state yes 3 0.05 has_more_warnings || e2e_fail "no warning within 3 s of the wake's announcement"
+e2e_log "the warning came $(($(e2e_now_ms) - woke_ms)) ms or less after the wake's announcement"
 wait_lock_count take delay 2 "the delay lock was not taken again on waking"
-e2e_wait_state yes 10 0.05 has_more_warnings || e2e_fail "no warning on waking"
 [[ -z $(e2e_fake_calls) ]] || e2e_fail "a power request came with the wake: $(e2e_fake_calls)"
-e2e_wait_fake_calls 1 80 || e2e_fail "no power request within 80 s of the wake"
+e2e_wait_fake_calls 1 70 || e2e_fail "no power request within 70 s of the wake"
 read -r method interactive _ fired_ms < <(e2e_fake_calls)
 [[ $method == PowerOff && $interactive == false ]] || e2e_fail "the request was $(e2e_fake_calls)"
-e2e_log "the power-off came $((fired_ms - continued_ms)) ms after the thaw, $((fired_ms - woke_ms)) ms after the wake's announcement"
-((fired_ms - continued_ms >= 58000)) || e2e_fail "the power-off came less than a minute after the thaw"
+e2e_log "the power-off came $((fired_ms - woke_ms)) ms after the wake's announcement"
+((fired_ms - woke_ms >= 59000)) || e2e_fail "the power-off came less than a minute after the wake"
 ((fired_ms - woke_ms <= 62000)) || e2e_fail "the power-off came more than a minute after the wake"
 wait_lock_count release block 1 "the block lock was not let go"
 release_ms=$(lock_lines release block | cut -f7)

@@ -21,7 +21,12 @@
 #   check_challenge            "challenge": an administrator's password
 #   check_no_reboot            CanReboot "no" for a restart: not allowed for this user
 #   check_lock                 a block lock on shutdown of another program: its name and why
-#   check_other_user           another user logged in (system accounts do not count)
+#   check_other_user           another user's session of class "user"; lingering users
+#                              without a session, greeters and background sessions do not count
+#   check_own_lock_252         a block lock of the caller's own user, which systemd 252
+#                              ignores: the plain answer
+#   check_own_lock_257         the same lock where logind serves BlockWeakInhibited (257):
+#                              named; a "block-weak" lock only when another user's
 #   check_no_login_manager     nobody owns the name: "does not answer", at once
 #   check_frozen_login_manager no reply: "does not answer" after 5 s, not before
 #   check_no_bus               no bus at the address: "does not answer", at once
@@ -178,12 +183,45 @@ check_lock)
     ;;
 check_other_user)
     with_fake
-    answers "CanPowerOff challenge" "User $(id -u)|me" "User 120|Debian-gdm" "User 1001|anna"
+    me=$(id -u)
+    # Logged in as logind counts it: a session of class "user" of another user.
+    answers "CanPowerOff challenge" "User $me|me" "User 1001|anna" \
+        "Session 2|$me|me|user" "Session 3|1001|anna|user"
     run_probe --check 0
     expect_answer "$warn_off (un altro utente è collegato)."
-    answers "CanPowerOff challenge" "User $(id -u)|me" "User 120|Debian-gdm"
+    grep -q '^ListSessions ' "$record.questions" || fail "ListSessions was not asked"
+    # Users that linger without a session (a rootless container's, nobody), the login
+    # screen, a cron job and a lingering user's service manager: nobody logged in.
+    answers "CanPowerOff challenge" "User $me|me" "User 1001|anna" "User 65534|nobody" \
+        "User 120|Debian-gdm" "Session 2|$me|me|user" "Session 5|$me|me|user" \
+        "Session c1|120|Debian-gdm|greeter" "Session 7|1001|anna|background" \
+        "Session 8|1001|anna|manager"
     run_probe --check 0
     expect_answer "$warn_off (serve la password di un amministratore)."
+    ;;
+check_own_lock_252)
+    answers "CanPowerOff challenge" \
+        "Inhibitor shutdown|Aggiornamenti|Installazione in corso|block|$(id -u)|4002"
+    with_fake
+    run_probe --check 0
+    expect_answer "$warn_off (serve la password di un amministratore)."
+    ;;
+check_own_lock_257)
+    me=$(id -u)
+    answers "Release 257" "CanPowerOff no" \
+        "Inhibitor shutdown|Backup|Copia in corso|block-weak|$me|4001"
+    with_fake
+    run_probe --check 0
+    expect_answer "$warn_off (non è consentito a questo utente)."
+    answers "Release 257" "CanPowerOff no" \
+        "Inhibitor shutdown|Backup|Copia in corso|block-weak|$me|4001" \
+        "Inhibitor shutdown|Mail|Sincronizzazione|block-weak|1001|4003"
+    run_probe --check 0
+    expect_answer "$warn_off (Mail: Sincronizzazione)."
+    answers "Release 257" "CanPowerOff challenge" \
+        "Inhibitor shutdown|Aggiornamenti|Installazione in corso|block|$me|4002"
+    run_probe --check 0
+    expect_answer "$warn_off (Aggiornamenti: Installazione in corso)."
     ;;
 check_no_login_manager)
     start_private_system_bus "$dir"

@@ -14,8 +14,14 @@
 //   Wrong METHOD                              the first call of METHOD (any of the
 //                                             manager's) is answered with a uint32, an
 //                                             answer of the wrong kind; later ones rightly
-// Each question (CanPowerOff, CanReboot, ListInhibitors, ListUsers) is appended to
-// RECORDFILE.questions as "<Method> <CLOCK_REALTIME ms>".
+//   Session ID|UID|NAME|CLASS                 one entry of ListSessions (instead of the
+//                                             caller's one session of class "user"), its
+//                                             Class served by its object
+//   Release N                                 read when it starts: from 257 on the manager
+//                                             serves the property BlockWeakInhibited ("")
+//                                             as systemd 257 does (its lock modes stay 252's)
+// Each question (CanPowerOff, CanReboot, ListInhibitors, ListUsers, ListSessions) is
+// appended to RECORDFILE.questions as "<Method> <CLOCK_REALTIME ms>".
 //
 // Locks: Inhibit(what, who, why, mode) hands back one end of a pipe and sees the lock
 // let go as end-of-file on the other; it knows the modes "block" and "delay" alone and
@@ -37,6 +43,8 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QFile>
 #include <QList>
 #include <QObject>
@@ -127,10 +135,33 @@ const QDBusArgument& operator>>(const QDBusArgument& in, UserEntry& entry)
     return in;
 }
 
+// ListSessions: a(susso).
+struct SessionEntry {
+    QString id;
+    uint uid = 0;
+    QString name, seat;
+    QDBusObjectPath path;
+};
+QDBusArgument& operator<<(QDBusArgument& out, const SessionEntry& entry)
+{
+    out.beginStructure();
+    out << entry.id << entry.uid << entry.name << entry.seat << entry.path;
+    out.endStructure();
+    return out;
+}
+const QDBusArgument& operator>>(const QDBusArgument& in, SessionEntry& entry)
+{
+    in.beginStructure();
+    in >> entry.id >> entry.uid >> entry.name >> entry.seat >> entry.path;
+    in.endStructure();
+    return in;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(InhibitorEntry)
 Q_DECLARE_METATYPE(UserEntry)
+Q_DECLARE_METATYPE(SessionEntry)
 
 namespace {
 
@@ -150,9 +181,89 @@ QStringList settingsFor(const QString& answersPath, const QString& key)
     return values;
 }
 
+// --- Sessions ----------------------------------------------------------------------
+
+const QString kSessionsPath = QStringLiteral("/org/freedesktop/login1/session");
+
+struct SessionSetting {
+    QString id;
+    uint uid = 0;
+    QString name;
+    QString sessionClass;
+};
+
+// The sessions DIR/logind-answers lists; by default the caller's own, of class "user".
+QList<SessionSetting> sessionSettings(const QString& answersPath)
+{
+    QList<SessionSetting> sessions;
+    for (const QString& value : settingsFor(answersPath, QStringLiteral("Session"))) {
+        const QStringList f = value.split(QLatin1Char('|'));
+        if (f.size() == 4)
+            sessions.append({f[0], f[1].toUInt(), f[2], f[3]});
+    }
+    if (sessions.isEmpty())
+        sessions.append(
+            {QStringLiteral("1"), getuid(), QStringLiteral("caller"), QStringLiteral("user")});
+    return sessions;
+}
+
+// A session's object path, its id escaped as logind does (a leading digit and any
+// character but a letter or digit as "_" and two hex digits).
+QString sessionPath(const QString& id)
+{
+    QString label;
+    for (qsizetype i = 0; i < id.size(); ++i) {
+        const QChar c = id.at(i);
+        const bool plain = c.isLetter() || (c.isDigit() && i > 0);
+        label += plain && c.unicode() < 128
+                     ? QString(c)
+                     : QStringLiteral("_%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    }
+    return kSessionsPath + QLatin1Char('/') + label;
+}
+
+// Every session's object: org.freedesktop.DBus.Properties.Get of its Class, read from
+// DIR/logind-answers at each call.
+class FakeSessionObjects : public QDBusVirtualObject {
+public:
+    explicit FakeSessionObjects(QString answersPath) : answersPath_(std::move(answersPath)) {}
+
+    QString introspect(const QString& /*path*/) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.interface() != QLatin1String("org.freedesktop.DBus.Properties") ||
+            message.member() != QLatin1String("Get"))
+            return false;
+        for (const SessionSetting& session : sessionSettings(answersPath_)) {
+            if (sessionPath(session.id) != message.path())
+                continue;
+            if (message.arguments() !=
+                QVariantList{QStringLiteral("org.freedesktop.login1.Session"),
+                             QStringLiteral("Class")})
+                connection.send(message.createErrorReply(
+                    QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
+                    QStringLiteral("Unknown property or interface.")));
+            else
+                connection.send(
+                    message.createReply(QVariant::fromValue(QDBusVariant(session.sessionClass))));
+            return true;
+        }
+        connection.send(
+            message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
+                                     QStringLiteral("Unknown object '%1'.").arg(message.path())));
+        return true;
+    }
+
+private:
+    QString answersPath_;
+};
+
 class FakeLoginManager : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+    // Served only as a logind of release 257 or later (Release in DIR/logind-answers).
+    Q_PROPERTY(QString BlockWeakInhibited READ blockWeakInhibited)
 
 public:
     FakeLoginManager(const std::string& recordPath, QString answersPath)
@@ -219,6 +330,18 @@ public slots:
             entries.append({getuid(), QStringLiteral("caller"), userPath(getuid())});
         return entries;
     }
+
+    QList<SessionEntry> ListSessions()
+    {
+        recordQuestion("ListSessions");
+        QList<SessionEntry> entries;
+        for (const SessionSetting& session : sessionSettings(answersPath_))
+            entries.append({session.id, session.uid, session.name, QStringLiteral("seat0"),
+                            QDBusObjectPath(sessionPath(session.id))});
+        return entries;
+    }
+
+    [[nodiscard]] static QString blockWeakInhibited() { return {}; }
 
     // --- Locks
     QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
@@ -355,6 +478,8 @@ int main(int argc, char** argv)
     qDBusRegisterMetaType<QList<InhibitorEntry>>();
     qDBusRegisterMetaType<UserEntry>();
     qDBusRegisterMetaType<QList<UserEntry>>();
+    qDBusRegisterMetaType<SessionEntry>();
+    qDBusRegisterMetaType<QList<SessionEntry>>();
     FakeLoginManager manager(argv[2], QString::fromLocal8Bit(argv[1]) + "/logind-answers");
     if (!manager.recordIsOpen()) {
         std::fprintf(stderr, "fake_logind: cannot open %s\n", argv[2]);
@@ -366,8 +491,15 @@ int main(int argc, char** argv)
         return 1;
     }
     SleepAnnouncer announcer(manager);
-    if (!bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &manager,
-                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) ||
+    const QString answersPath = QString::fromLocal8Bit(argv[1]) + "/logind-answers";
+    FakeSessionObjects sessions(answersPath);
+    const QStringList release = settingsFor(answersPath, QStringLiteral("Release"));
+    QDBusConnection::RegisterOptions managerParts =
+        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals;
+    if (!release.isEmpty() && release.constLast().toInt() >= 257)
+        managerParts |= QDBusConnection::ExportAllProperties;
+    if (!bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &manager, managerParts) ||
+        !bus.registerVirtualObject(kSessionsPath, &sessions, QDBusConnection::SubPath) ||
         !bus.registerObject(QStringLiteral("/org/nocturo/test"), &announcer,
                             QDBusConnection::ExportAllSlots) ||
         !bus.registerService(QStringLiteral("org.freedesktop.login1"))) {

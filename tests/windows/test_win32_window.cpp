@@ -590,8 +590,10 @@ INSTANTIATE_TEST_SUITE_P(
                     WrapCase{107, 104, -1, L"59"}, WrapCase{107, 104, 7, L"7"}));
 
 // The system's announcements of a sleep and of the wake reach the window as power
-// broadcasts: a countdown whose deadline passed in the sleep warns on waking and fires
-// a minute after the wake, its locks let go before the request.
+// broadcasts: a countdown whose deadline passed in the sleep is held from the thaw until
+// the wake is announced, warns on that announcement and fires a minute after it, its
+// locks let go before the request. The sleep is shorter than the minute after which an
+// announced sleep whose wake never comes counts as over, so that the announcement decides.
 TEST_F(Win32Window, PowerBroadcastsHoldAFiringUntilAMinuteAfterTheWake)
 {
     SetClock clock;
@@ -615,15 +617,23 @@ TEST_F(Win32Window, PowerBroadcastsHoldAFiringUntilAMinuteAfterTheWake)
 
     EXPECT_EQ(SendMessageW(form(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0), TRUE);
     EXPECT_FALSE(sleepLocks.back().delaySleep);
-    clock.advanceSeconds(600); // asleep, the clocks unaware of it
-    SendMessageW(form(), WM_TIMER, 2, 0);
-    EXPECT_TRUE(requests.empty()) << "thawed before the wake's announcement";
+    clock.advanceSeconds(40); // asleep past the deadline, the clocks unaware of it
+    for (int tick = 0; tick < 5; ++tick) {
+        SendMessageW(form(), WM_TIMER, 2, 0);
+        clock.advanceSeconds(1);
+    }
+    EXPECT_TRUE(requests.empty()) << "thawed, the wake not yet announced";
+    EXPECT_TRUE(wideShellCalls.empty()) << "no warning before the wake's announcement";
+    EXPECT_FALSE(sleepLocks.back().delaySleep);
+
     EXPECT_EQ(SendMessageW(form(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0), TRUE);
     EXPECT_TRUE(sleepLocks.back().delaySleep);
+    SendMessageW(form(), WM_TIMER, 2, 0);
+    ASSERT_EQ(wideShellCalls.size(), 1u) << "the warning at the first tick after the wake";
+    EXPECT_EQ(std::wstring(wideShellCalls[0].record.szInfo), L"Il PC verrà spento tra un minuto.");
     SendMessageW(form(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0); // the user is back
     SendMessageW(form(), WM_TIMER, 2, 0);
-    ASSERT_EQ(wideShellCalls.size(), 1u) << "the warning on waking";
-    EXPECT_EQ(std::wstring(wideShellCalls[0].record.szInfo), L"Il PC verrà spento tra un minuto.");
+    EXPECT_EQ(wideShellCalls.size(), 1u) << "the same wake warns once";
     EXPECT_TRUE(requests.empty());
 
     clock.advanceSeconds(59);

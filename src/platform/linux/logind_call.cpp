@@ -51,9 +51,24 @@ QDBusMessage ofTheRightKind(const QString& method, const QDBusMessage& reply)
 void call(const QString& method, const QList<QVariant>& arguments, int limitMs,
           std::function<void(const QDBusMessage& reply)> done)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-        QStringLiteral("org.freedesktop.login1.Manager"), method);
+    callObject(QStringLiteral("/org/freedesktop/login1"),
+               QStringLiteral("org.freedesktop.login1.Manager"), method, arguments, limitMs,
+               std::move(done));
+}
+
+void getProperty(const QString& path, const QString& interface, const QString& name, int limitMs,
+                 std::function<void(const QDBusMessage& reply)> done)
+{
+    callObject(path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+               {interface, name}, limitMs, std::move(done));
+}
+
+void callObject(const QString& path, const QString& interface, const QString& method,
+                const QList<QVariant>& arguments, int limitMs,
+                std::function<void(const QDBusMessage& reply)> done)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
+                                                          path, interface, method);
     message.setArguments(arguments);
     // Nobody is at the machine to type a password.
     message.setInteractiveAuthorizationAllowed(false);

@@ -18,6 +18,16 @@ namespace nocturo::platform::logind {
 void call(const QString& method, const QList<QVariant>& arguments, int limitMs,
           std::function<void(const QDBusMessage& reply)> done);
 
+// The same, for another object of the login manager (a session's, say).
+void callObject(const QString& path, const QString& interface, const QString& method,
+                const QList<QVariant>& arguments, int limitMs,
+                std::function<void(const QDBusMessage& reply)> done);
+
+// One property of one of its objects (org.freedesktop.DBus.Properties.Get): the reply
+// carries it as a variant.
+void getProperty(const QString& path, const QString& interface, const QString& name, int limitMs,
+                 std::function<void(const QDBusMessage& reply)> done);
+
 // An error reply as the answer to a power request: no answer when the login manager is
 // not there or did not answer in time, else a refusal in its own words.
 PowerAnswer answerOfError(const QDBusMessage& error);

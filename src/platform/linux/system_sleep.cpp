@@ -122,7 +122,7 @@ void SystemSleep::LogindLock::request(QDBusConnection& bus, int modeIndex)
                          // An answer of the wrong kind is an error here, and no lock.
                          const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *finished;
                          if (reply.isError()) {
-                             // A logind before systemd 256 knows no "block-weak".
+                             // A logind before systemd 257 knows no "block-weak".
                              if (reply.error().type() == QDBusError::InvalidArgs &&
                                  modeIndex + 1 < modes_.size()) {
                                  modeIndex_ = modeIndex + 1;

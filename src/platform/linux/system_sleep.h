@@ -3,10 +3,10 @@
 // schedule's computer from sleeping for idleness, and the system's announcements of a
 // sleep and of the wake.
 //
-// - systemd-logind (system bus): a "sleep" lock of mode "block-weak" (systemd 256 and
+// - systemd-logind (system bus): a "sleep" lock of mode "block-weak" (systemd 257 and
 //   later), or "block" where logind does not know that mode. Neither refuses the
-//   user's own suspend (before 256 a "block" lock is not enforced against its owner;
-//   from 256 it would be, and "block-weak" is not); both hold off logind's own idle
+//   user's own suspend (before 257 a "block" lock is not enforced against its owner;
+//   from 257 it would be, and "block-weak" is not); both hold off logind's own idle
 //   action and the sleeps other users ask for, and KDE's power manager honours a
 //   "block" one as well. While armed, also a "delay" lock on "sleep", so that
 //   PrepareForSleep(true) is seen before the sleep.
