@@ -1,5 +1,6 @@
 #include "xembed_icon.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -76,10 +77,28 @@ XEmbedIcon::XEmbedIcon(const QIcon& picture, quint32 tray, bool translucent)
     xcb_send_event(connection, 0, tray_, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(connection);
-    // Shown at once, as the protocol has it: the tray takes the window mapped or not, and
-    // Qt paints only a window it has shown. No window manager frames it meanwhile: it
-    // bypasses the window manager.
-    show();
+    // Shown once the tray has taken the window into its socket (see nativeEventFilter).
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+XEmbedIcon::~XEmbedIcon()
+{
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool XEmbedIcon::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/)
+{
+    if (eventType != "xcb_generic_event_t" || isVisible())
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_REPARENT_NOTIFY ||
+        static_cast<const xcb_reparent_notify_event_t*>(message)->window != winId())
+        return false;
+    // Only the tray moves the window. Mapped on the root window before, it would flash
+    // there, and some trays (Xfce's) do not take a window that is mapped already. Qt
+    // paints only a window it has shown; the tray maps it, as _XEMBED_INFO asks.
+    QTimer::singleShot(0, this, [this] { show(); });
+    return false;
 }
 
 QRect XEmbedIcon::screenGeometry() const

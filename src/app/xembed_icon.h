@@ -5,6 +5,7 @@
 // QSystemTrayIcon, whose choice between XEmbed and a StatusNotifierItem differs from one
 // Qt version to the next.
 
+#include <QAbstractNativeEventFilter>
 #include <QFrame>
 #include <QIcon>
 #include <QRect>
@@ -13,18 +14,24 @@
 
 class QLabel;
 
-class XEmbedIcon final : public QWidget {
+class XEmbedIcon final : public QWidget, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     // Asks the tray whose window is `tray` to dock the icon. A tray that draws in a visual
     // with an alpha channel (`translucent`) shows what is behind the icon's clear pixels
     // by itself; with any other the icon paints its background.
     XEmbedIcon(const QIcon& picture, quint32 tray, bool translucent);
+    ~XEmbedIcon() override;
+    XEmbedIcon(const XEmbedIcon&) = delete;
+    XEmbedIcon& operator=(const XEmbedIcon&) = delete;
 
     [[nodiscard]] quint32 tray() const { return tray_; }
     // Where the icon is on the screen. Qt does not know the tray's socket the icon sits
     // in, so the X server is asked.
     [[nodiscard]] QRect screenGeometry() const;
+
+    // Shows the icon once the tray has taken it.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 signals:
     // A double click of any button.
