@@ -31,6 +31,11 @@ public:
     NotificationAreaWatch& operator=(const NotificationAreaWatch&) = delete;
 
     [[nodiscard]] bool xembedTray() const;
+    // The tray's window (0 when there is none): an icon docks there, and docks anew
+    // when another one takes its place.
+    [[nodiscard]] quint32 xembedTrayWindow() const;
+    // Whether the tray draws its icons in a visual with an alpha channel.
+    [[nodiscard]] bool xembedTrayHasAlpha() const;
     [[nodiscard]] Host statusNotifierHost() const { return host_; }
 
 signals:

@@ -1,14 +1,15 @@
 #include "tray_icon.h"
 
 #include "notification_area.h"
-#include "silent_watcher.h"
 #include "status_notifier_entry.h"
+#include "xembed_icon.h"
 
 #include <QApplication>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QSystemTrayIcon>
-#include <QWidget>
+
+#include <memory>
+#include <optional>
 
 #ifndef Q_OS_WIN
 #include <QDBusConnection>
@@ -30,12 +31,9 @@
 
 namespace {
 
-// How the icon reaches the user. Qt picks its way when the icon is made and keeps it
-// for the life of the process: a StatusNotifierItem over D-Bus when a watcher is on
-// the session bus, XEmbed otherwise; on X11 both are possible, so the platform's name
-// does not tell.
+// How the icon reaches the user.
 enum class TrayKind {
-    // Qt docks a widget of its own in the tray and gets the X mouse events.
+    // The program's own widget, docked in the tray; it gets the X mouse events.
     XEmbed,
     // The host draws the icon and its menu and calls Activate, SecondaryActivate or
     // ContextMenu; there is no double click in that protocol.
@@ -43,23 +41,6 @@ enum class TrayKind {
     // The Windows shell reports double clicks and the menu button itself.
     WindowsShell,
 };
-
-// The widget Qt docks in an XEmbed tray; it is made anew when the tray host restarts.
-bool isXEmbedIconWidget(const QObject* object)
-{
-    return qstrcmp(object->metaObject()->className(), "QSystemTrayIconSys") == 0;
-}
-
-TrayKind currentTrayKind()
-{
-#ifdef Q_OS_WIN
-    return TrayKind::WindowsShell;
-#else
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    const bool docked = std::any_of(windows.cbegin(), windows.cend(), isXEmbedIconWidget);
-    return docked ? TrayKind::XEmbed : TrayKind::StatusNotifierItem;
-#endif
-}
 
 #ifndef Q_OS_WIN
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
@@ -80,8 +61,9 @@ const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 //
 // The watcher may start serving between Qt's call and the keeper's question, which it
 // then answers: the refusal would only show after the long wait. Qt reports the
-// refusal of its call as a warning and nowhere else, so the keeper reads Qt's warnings
-// too; should their words change, the long wait still brings the icon back.
+// refusal of its call as a warning and nowhere else: no public API tells of it, so the
+// keeper reads Qt's warnings for their words (e2e_sni_entry_forms fails when Qt's words
+// or its way change); should they change, the long wait still brings the icon back.
 class ItemRegistrationKeeper final : public QObject {
 public:
     explicit ItemRegistrationKeeper(std::function<void()> registerAgain)
@@ -260,15 +242,11 @@ public:
     SystemTrayIcon()
     {
 #ifndef Q_OS_WIN
-        // In an XEmbed tray Qt reports the menu at the press of the right button and
-        // double clicks of the left button only. The icon's own widget tells more:
-        // the menu opens when the right button is released, and a double click of
-        // any button restores.
-        qApp->installEventFilter(this);
         connect(&area_, &NotificationAreaWatch::changed, this, &SystemTrayIcon::follow);
         grace_.setSingleShot(true);
         grace_.setInterval(kReturnGraceMs);
         connect(&grace_, &QTimer::timeout, this, [this] { setPresence(Presence::Absent); });
+        connect(&balloon_, &TrayBalloon::clicked, this, &TrayIcon::balloonClicked);
 #endif
     }
 
@@ -286,42 +264,22 @@ public:
 
     void showBalloon(const QString& title, const QString& text) override
     {
-        // Only Qt's XEmbed icon draws a balloon of its own; for a StatusNotifierItem Qt
-        // would hand the message to the notification service, the one that just
-        // failed, and might wait for its answer.
-        if (!icon_ || kind_ != TrayKind::XEmbed)
-            return;
-        // It stays up for the minute the notice is about; the firing takes it back.
-        icon_->showMessage(title, text, QSystemTrayIcon::Warning, 60'000);
-        balloonShown_ = true;
+#ifndef Q_OS_WIN
+        // Only beside the program's own XEmbed icon: for a StatusNotifierItem Qt would
+        // hand the message to the notification service, the one that just failed.
+        if (kind_ == TrayKind::XEmbed && docked_)
+            balloon_.showNear(title, text, docked_->screenGeometry());
+#else
+        Q_UNUSED(title);
+        Q_UNUSED(text);
+#endif
     }
 
     void hideBalloon() override
     {
-        // An empty message hides the balloon that is up.
-        if (balloonShown_ && icon_)
-            icon_->showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 0);
-        balloonShown_ = false;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const auto type = event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
-            type != QEvent::MouseButtonDblClick)
-            return false;
-        if (!isXEmbedIconWidget(watched))
-            return false;
-        if (type == QEvent::MouseButtonDblClick) {
-            emit restoreRequested();
-            return true;
-        }
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::RightButton)
-            return false;
-        if (type == QEvent::MouseButtonRelease)
-            emit menuRequested();
-        return true;
+#ifndef Q_OS_WIN
+        balloon_.hide();
+#endif
     }
 
 private:
@@ -344,18 +302,21 @@ private:
 #else
         using Host = NotificationAreaWatch::Host;
         const Host host = area_.statusNotifierHost();
-        // Made while the watcher's answer is awaited, or while a watcher does not answer,
-        // the icon would have Qt ask that watcher again itself, and wait for its answer;
-        // with an XEmbed tray at hand Qt is told the answer instead.
-        const bool silentWatcher = host == Host::Unresponsive;
-        if (!icon_ && (host == Host::Registered ||
-                       ((host == Host::None || silentWatcher) && area_.xembedTray()))) {
-            if (silentWatcher)
-                answerQtsTrayQuestionWithXEmbed();
-            makeIcon();
+        // The way is chosen once, by the first notification area that can show the icon:
+        // a host that shows StatusNotifierItems, else an XEmbed tray (beside no watcher, a
+        // watcher without a host, or one that does not answer). It is kept for the life
+        // of the process, as a desktop keeps one kind of tray.
+        if (!kind_) {
+            if (host == Host::Registered)
+                makeStatusNotifierItem();
+            else if (host != Host::Asking && area_.xembedTray())
+                kind_ = TrayKind::XEmbed;
         }
-        const bool shown =
-            icon_ && (kind_ == TrayKind::XEmbed ? area_.xembedTray() : host == Host::Registered);
+        if (kind_ == TrayKind::XEmbed)
+            dock();
+        const bool shown = kind_ == TrayKind::XEmbed               ? docked_ != nullptr
+                           : kind_ == TrayKind::StatusNotifierItem ? host == Host::Registered
+                                                                   : false;
         if (shown) {
             grace_.stop();
             setPresence(Presence::Present);
@@ -368,29 +329,49 @@ private:
 #endif
     }
 
-    // Qt picks its way when the icon is made and keeps it for the life of the process.
+#ifndef Q_OS_WIN
+    // Docks a new icon in the tray there is now, whenever it is another than the one the
+    // icon is in: a tray that restarts takes only new windows. Without a tray the icon is
+    // taken away, or it would stay on the screen where the old tray left it.
+    void dock()
+    {
+        const quint32 tray = area_.xembedTrayWindow();
+        if (docked_ && docked_->tray() == tray)
+            return;
+        docked_.reset();
+        if (tray == 0)
+            return;
+        docked_ = std::make_unique<XEmbedIcon>(picture_, tray, area_.xembedTrayHasAlpha());
+        connect(docked_.get(), &XEmbedIcon::restoreRequested, this, &TrayIcon::restoreRequested);
+        connect(docked_.get(), &XEmbedIcon::menuRequested, this, &TrayIcon::menuRequested);
+    }
+
+    // Qt shows the icon as a StatusNotifierItem when a watcher with a registered host is
+    // on the bus, on every Qt 6; it keeps that for the icon's life.
+    void makeStatusNotifierItem()
+    {
+        kind_ = TrayKind::StatusNotifierItem;
+        makeIcon();
+        // The host draws the exported menu itself, at its right button.
+        icon_->setContextMenu(menu_);
+        // Hidden and shown again, Qt's icon registers anew, on a new connection.
+        registration_ = std::make_unique<ItemRegistrationKeeper>([this] {
+            icon_->hide();
+            icon_->show();
+        });
+        registration_->check();
+    }
+#endif
+
     void makeIcon()
     {
         icon_ = std::make_unique<QSystemTrayIcon>();
         connect(icon_.get(), &QSystemTrayIcon::activated, this, &SystemTrayIcon::onActivated);
-        connect(icon_.get(), &QSystemTrayIcon::messageClicked, this, &TrayIcon::balloonClicked);
         icon_->setIcon(picture_);
         icon_->show();
-        // Qt docks its widget while showing the icon when it uses XEmbed. Given to an
-        // XEmbed icon the menu would open at the right button's press; a
-        // StatusNotifierItem host draws the exported menu itself, at its right button.
-        kind_ = currentTrayKind();
-        if (kind_ == TrayKind::StatusNotifierItem) {
-            icon_->setContextMenu(menu_);
-#ifndef Q_OS_WIN
-            // Hidden and shown again, Qt's icon registers anew, on a new connection.
-            registration_ = std::make_unique<ItemRegistrationKeeper>([this] {
-                icon_->hide();
-                icon_->show();
-            });
-            registration_->check();
+#ifdef Q_OS_WIN
+        kind_ = TrayKind::WindowsShell;
 #endif
-        }
     }
 
     void setPresence(Presence presence)
@@ -405,20 +386,19 @@ private:
     {
         switch (reason) {
         case QSystemTrayIcon::DoubleClick:
-            // Only the shell reports these; the XEmbed ones come through the filter.
+            // Only the shell reports these.
             emit restoreRequested();
             break;
         case QSystemTrayIcon::Trigger:
             // A StatusNotifierItem host's activation (the user's click there) stands
-            // in for the double click it cannot report. Elsewhere a Trigger is the
+            // in for the double click it cannot report. The shell's Trigger is the
             // first click of a double click, or a single click: nothing.
             if (kind_ == TrayKind::StatusNotifierItem)
                 emit restoreRequested();
             break;
         case QSystemTrayIcon::Context:
             // The shell's menu button, or a host that asks for the menu instead of
-            // drawing the exported one. XEmbed presses never get here: the filter
-            // takes them.
+            // drawing the exported one.
             emit menuRequested();
             break;
         case QSystemTrayIcon::MiddleClick:
@@ -430,12 +410,13 @@ private:
     QIcon picture_;
     QMenu* menu_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> icon_;
-    TrayKind kind_ = TrayKind::XEmbed;
+    std::optional<TrayKind> kind_;
     Presence presence_ = Presence::Unknown;
-    bool balloonShown_ = false;
 #ifndef Q_OS_WIN
     NotificationAreaWatch area_;
     QTimer grace_;
+    std::unique_ptr<XEmbedIcon> docked_;
+    TrayBalloon balloon_;
     std::unique_ptr<ItemRegistrationKeeper> registration_;
 #endif
 };

@@ -32,8 +32,8 @@ public:
     virtual void add(const QIcon& picture, QMenu* menu) = 0;
     [[nodiscard]] virtual Presence presence() const = 0;
 
-    // A notice in the toolkit's own balloon at the icon, for a desktop without a
-    // notification service; a click on it emits balloonClicked. Hiding takes it back.
+    // A notice in a balloon at the icon, for a desktop without a notification service;
+    // a click on it emits balloonClicked. Hiding takes it back.
     virtual void showBalloon(const QString& /*title*/, const QString& /*text*/) {}
     virtual void hideBalloon() {}
 
@@ -44,7 +44,8 @@ signals:
     void presenceChanged();
 };
 
-// The system's notification area: an XEmbed tray or a StatusNotifierItem host on
-// Linux, the shell on Windows. All of them take the icon back by themselves when the
-// panel restarts.
+// The system's notification area: a StatusNotifierItem host (through Qt) or an XEmbed
+// tray (the program's own icon) on Linux, the shell on Windows. The icon comes back
+// when the panel restarts: the hosts and the shell take it back by themselves, a new
+// XEmbed tray is given a new icon.
 std::unique_ptr<TrayIcon> makeSystemTrayIcon();

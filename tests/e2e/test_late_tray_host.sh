@@ -9,7 +9,9 @@
 #   watcher answers the icon comes and restores the window;
 # - the same with an XEmbed tray (trayer) beside the stopped watcher: the icon docks in
 #   the XEmbed tray without waiting for the watcher, and a double click on it brings
-#   back the window that Start hid.
+#   back the window that Start hid;
+# - the watcher left without a host beside the XEmbed tray: the icon docks in the tray
+#   (a watcher that has no host shows no icon).
 # Usage: test_late_tray_host.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
 set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
@@ -82,6 +84,19 @@ kill -CONT "$watcher"
 e2e_click_start "$window"
 e2e_wait_viewable "$window" no || e2e_fail "Start did not hide the window"
 e2e_wait_state no 5 0.05 e2e_in_client_list "$window" || e2e_fail "Start left the window in the window list"
+e2e_double_click "$icon"
+e2e_wait_viewable "$window" yes || e2e_fail "a double click on the icon did not bring the window back"
+
+e2e_check "the watcher's host gone, the XEmbed tray beside it: a new copy's icon docks there and restores"
+e2e_stop_process "$pid"
+e2e_stop_process "$E2E_SNI_TRAY_PID"
+e2e_wait_state no 10 0.05 e2e_sni_host_registered || e2e_fail "the watcher still lists a host"
+e2e_start_program "$E2E_NOCTURO" "$ini"
+pid=$E2E_PROGRAM_PID
+window=$(e2e_wait_window "$E2E_MAIN_TITLE" "$pid" 3)
+icon=$(e2e_find_tray_icon "$pid")
+e2e_click_start "$window"
+e2e_wait_viewable "$window" no || e2e_fail "Start did not hide the window"
 e2e_double_click "$icon"
 e2e_wait_viewable "$window" yes || e2e_fail "a double click on the icon did not bring the window back"
 

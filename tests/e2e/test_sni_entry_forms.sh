@@ -6,7 +6,8 @@
 # once, never a stream of new items (each would show as one more icon). A watcher that
 # refuses the first question for its list (as one that does not serve yet) is registered
 # with again at once; with entries the program cannot map, that once only, however long
-# the program goes on asking.
+# the program goes on asking. A watcher that refuses the first registration itself is
+# registered with again at once, not after the long wait.
 # Usage: test_sni_entry_forms.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
 set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
@@ -86,3 +87,18 @@ e2e_check "the first question refused, entries that name no bus: one registratio
 registrations_until_the_last_question path
 ((count == 2)) ||
     e2e_fail "$count registrations with a watcher that refused the first question and whose entries name no bus, not 2"
+
+# Qt tells of a refused registration only in a warning ("QDBusTrayIcon encountered a
+# D-Bus error"), which the program reads: told, it registers again at the watcher's next
+# answer; not told (Qt's words or its way changed), only after 10 s.
+e2e_check "the first registration refused by a watcher that answers for its list: registered again at once"
+start_watcher_and_program bus@path refuse-first-registration
+e2e_wait_state yes 15 0.05 eval '(($(wc -l <"$record.times") >= 2))' ||
+    e2e_fail "no registration after the refused one within 15 s"
+mapfile -t times <"$record.times"
+gap=$((times[1] - times[0]))
+e2e_log "registered again $gap ms after the refusal"
+((gap < 5000)) ||
+    e2e_fail "registered again only $gap ms after the refusal: Qt's warning of it did not reach the program"
+stop_watcher_and_program
+((count == 1)) || e2e_fail "$count registrations taken after the refusal, not 1"

@@ -1,0 +1,220 @@
+#include "xembed_icon.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include "xcb_reply.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace {
+
+// The size the icon asks of the tray; trays that have a size of their own give that.
+constexpr int kFirstSide = 22;
+// The protocol's request to dock a window, sent as the tray opcode message.
+constexpr std::uint32_t kRequestDock = 0;
+// _XEMBED_INFO: the protocol version the icon speaks, and the flag that asks the tray to
+// map it.
+constexpr std::uint32_t kXEmbedVersion = 0;
+constexpr std::uint32_t kXEmbedMapped = 1;
+constexpr int kBalloonLifetimeMs = 60'000;
+constexpr int kBalloonGap = 4;
+
+xcb_connection_t* x11Connection()
+{
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+XEmbedIcon::XEmbedIcon(const QIcon& picture, quint32 tray, bool translucent)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint),
+      picture_(picture), tray_(tray), translucent_(translucent)
+{
+    // Not a window of the user's: closing the main window ends the program regardless.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // Set before the window is made: Qt then makes it in a visual with alpha, as the tray's.
+    setAttribute(Qt::WA_TranslucentBackground, translucent_);
+    // Trays size an icon from its size hints: without a minimum some give it no width.
+    setMinimumSize(kFirstSide, kFirstSide);
+    resize(kFirstSide, kFirstSide);
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr)
+        return;
+    const auto window = static_cast<xcb_window_t>(winId());
+    if (!translucent_) {
+        // In a tray without alpha the icon's clear pixels show the tray's own background:
+        // the window takes its parent's, and each painting starts from a copy of it.
+        setAttribute(Qt::WA_NoSystemBackground);
+        const std::uint32_t parentRelative = XCB_BACK_PIXMAP_PARENT_RELATIVE;
+        xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXMAP, &parentRelative);
+    }
+    const xcb_atom_t info = internAtom(connection, "_XEMBED_INFO");
+    const std::array<std::uint32_t, 2> infoValue{kXEmbedVersion, kXEmbedMapped};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, info, info, 32,
+                        static_cast<std::uint32_t>(infoValue.size()), infoValue.data());
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = tray_;
+    request.type = internAtom(connection, "_NET_SYSTEM_TRAY_OPCODE");
+    request.data.data32[0] = XCB_CURRENT_TIME;
+    request.data.data32[1] = kRequestDock;
+    request.data.data32[2] = window;
+    xcb_send_event(connection, 0, tray_, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+    // Shown once the tray has taken the window into its socket (see nativeEventFilter).
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+XEmbedIcon::~XEmbedIcon()
+{
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool XEmbedIcon::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/)
+{
+    if (eventType != "xcb_generic_event_t" || isVisible())
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_REPARENT_NOTIFY ||
+        static_cast<const xcb_reparent_notify_event_t*>(message)->window != winId())
+        return false;
+    // Only the tray moves the window. Mapped on the root window before, it would flash
+    // there, and some trays (Xfce's) do not take a window that is mapped already. Qt
+    // paints only a window it has shown; the tray maps it, as _XEMBED_INFO asks.
+    QTimer::singleShot(0, this, [this] { show(); });
+    return false;
+}
+
+QRect XEmbedIcon::screenGeometry() const
+{
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr)
+        return geometry();
+    const auto window = static_cast<xcb_window_t>(winId());
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (!geometry)
+        return this->geometry();
+    const XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0), nullptr));
+    if (!origin)
+        return this->geometry();
+    // The X server counts device pixels, Qt's windows device-independent ones.
+    const qreal ratio = devicePixelRatioF();
+    return {QPoint(qRound(origin->dst_x / ratio), qRound(origin->dst_y / ratio)), size()};
+}
+
+void XEmbedIcon::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    if (!translucent_)
+        painter.drawPixmap(rect(), trayBackground());
+    // The largest picture that fits, scaled to the place the tray gave: a tray taller
+    // than the largest picture still shows the icon at its full height.
+    const int side = std::min(width(), height());
+    const QRect place((width() - side) / 2, (height() - side) / 2, side, side);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(place, picture_.pixmap(place.size(), devicePixelRatioF()));
+}
+
+QPixmap XEmbedIcon::trayBackground()
+{
+    xcb_connection_t* connection = x11Connection();
+    QPixmap background;
+    if (connection != nullptr && screen() != nullptr) {
+        // Cleared, the window shows its parent's background; the copy is taken after it,
+        // in the X server's order, before the icon is drawn over it.
+        xcb_clear_area(connection, 0, static_cast<xcb_window_t>(winId()), 0, 0, 0, 0);
+        background = screen()->grabWindow(winId());
+    }
+    if (background.isNull()) {
+        background = QPixmap(size() * devicePixelRatioF());
+        background.fill(palette().window().color());
+    }
+    return background;
+}
+
+void XEmbedIcon::mousePressEvent(QMouseEvent* event)
+{
+    // A single click does nothing: it may be the first of a double click.
+    event->accept();
+}
+
+void XEmbedIcon::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::RightButton)
+        emit menuRequested();
+}
+
+void XEmbedIcon::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    emit restoreRequested();
+}
+
+TrayBalloon::TrayBalloon()
+    : QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), title_(new QLabel(this)),
+      text_(new QLabel(this))
+{
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setForegroundRole(QPalette::ToolTipText);
+    setAutoFillBackground(true);
+    QFont bold = title_->font();
+    bold.setBold(true);
+    title_->setFont(bold);
+    text_->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title_);
+    layout->addWidget(text_);
+    lifetime_.setSingleShot(true);
+    lifetime_.setInterval(kBalloonLifetimeMs);
+    connect(&lifetime_, &QTimer::timeout, this, &QWidget::hide);
+}
+
+void TrayBalloon::showNear(const QString& title, const QString& text, const QRect& icon)
+{
+    title_->setText(title);
+    text_->setText(text);
+    adjustSize();
+    const QScreen* screen = QGuiApplication::screenAt(icon.center());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->geometry() : QRect(QPoint(), size());
+    // Above an icon in the lower half of the screen, below one in the upper half; along
+    // the edge centred on the icon as far as the screen allows.
+    const int y = icon.center().y() > area.center().y() ? icon.top() - height() - kBalloonGap
+                                                        : icon.bottom() + 1 + kBalloonGap;
+    const int x = icon.center().x() - width() / 2;
+    move(std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - width())),
+         std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - height())));
+    show();
+    raise();
+    lifetime_.start();
+}
+
+void TrayBalloon::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    lifetime_.stop();
+    hide();
+    emit clicked();
+}
