@@ -14,8 +14,18 @@ namespace nocturo {
 // stable from one start and one build to the next.
 std::string instanceKeyFor(std::string_view resolvedSettingsPath);
 
-// The well-known name on the session bus of the program using that file (Linux).
-std::string instanceBusNameFor(std::string_view resolvedSettingsPath);
+// The well-known name on the session bus of the program using that file in that login
+// session (Linux). Every session of a user may share one session bus (dbus-user-session):
+// a start in another session (a remote desktop beside the console) must not find the
+// program whose window is on the other screen. An empty loginSession (none known) gives
+// the name of earlier builds, shared by the user's sessions.
+std::string instanceBusNameFor(std::string_view resolvedSettingsPath,
+                               std::string_view loginSession);
+
+// The login session named by a process's control groups (the text of /proc/PID/cgroup):
+// the ID of the "session-ID.scope" that systemd-logind put the session's processes in;
+// empty when the process is in none (started by the user's service manager, for one).
+std::string loginSessionOfCgroups(std::string_view cgroupText);
 
 // The name of the object in the session's namespace held by the program using that
 // file (Windows).
