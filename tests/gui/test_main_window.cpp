@@ -437,8 +437,7 @@ private slots:
         const LaunchToken sent{QStringLiteral("wayland-token"),
                                QStringLiteral("launcher-1_TIME42")};
         const QVariantMap data = platformDataOf(sent);
-        QCOMPARE(data.value(QStringLiteral("activation-token")).toString(),
-                 sent.activationToken);
+        QCOMPARE(data.value(QStringLiteral("activation-token")).toString(), sent.activationToken);
         QCOMPARE(data.value(QStringLiteral("desktop-startup-id")).toString(), sent.startupId);
         QVERIFY(platformDataOf({}).isEmpty());
 
