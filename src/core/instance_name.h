@@ -1,9 +1,10 @@
 #pragma once
-// One running program per settings file: a second start with the same file asks the
-// running one to show its window and ends. The running one is found by a name made
-// from the settings file's full path (resolved by the system first: links followed,
-// and on Windows folded to one case), so that copies with different files run side
-// by side and a start with the same file, however it was named, finds the first.
+// One running program per settings file and login session: a second start with the same
+// file in the same session asks the running one to show its window and ends. The running
+// one is found by a name made from the settings file's full path (resolved by the system
+// first: links followed, and on Windows folded to one case) and the session, so that
+// copies with different files, or in other sessions, run side by side and a start with
+// the same file, however it was named, finds the first.
 
 #include <string>
 #include <string_view>
