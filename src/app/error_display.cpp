@@ -15,9 +15,10 @@ ErrorDisplay& currentErrorDisplay()
 
 } // namespace
 
-void messageBoxErrorDisplay(const QString& text)
+void messageBoxErrorDisplay(const QString& text, BoxIcon icon)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok);
+    QMessageBox box(icon == BoxIcon::Warning ? QMessageBox::Warning : QMessageBox::Critical,
+                    QApplication::applicationName(), text, QMessageBox::Ok);
     box.exec();
 }
 
@@ -33,5 +34,10 @@ void showError(const std::exception& error)
 
 void showErrorText(const QString& text)
 {
-    currentErrorDisplay()(text);
+    currentErrorDisplay()(text, BoxIcon::Error);
+}
+
+void showWarningText(const QString& text)
+{
+    currentErrorDisplay()(text, BoxIcon::Warning);
 }

@@ -4,6 +4,7 @@
 #include "application.h"
 #include "desktop_notification.h"
 #include "errors.h"
+#include "launch_token.h"
 #include "pictures.h"
 #include "platform.h"
 #include "running_instance.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char* argv[])
 {
+    const LaunchToken launchToken = launchTokenFromEnvironment();
     NocturoApplication application(argc, argv);
     try {
         application.setWindowIcon(programPicture());
@@ -32,15 +34,17 @@ int main(int argc, char* argv[])
         nocturo::SettingsFiles settings =
             nocturo::platform::settingsFiles(executable.toStdString());
         // A start with the settings file of a running program shows that one instead.
-        RunningInstance instance(settings.save);
+        RunningInstance instance(settings.save, nocturo::platform::loginSession(), launchToken);
         if (instance.handedOver())
             return 0;
         services.settingsPath = std::move(settings.save);
         services.settingsLoadPath = std::move(settings.load);
         services.files = &nocturo::platform::fileSystem();
         return runProgram(application, std::move(services), [&instance](TForm1& form) {
-            QObject::connect(&instance, &RunningInstance::showRequested, &form,
-                             [&form] { form.Esci1Click(&form); });
+            QObject::connect(&instance, &RunningInstance::showRequested, &form, [&form, &instance] {
+                showWithLaunchToken(form, instance.takeLaunchToken(),
+                                    [&form] { form.Esci1Click(&form); });
+            });
             instance.setReady();
         });
     } catch (const nocturo::Exception& error) {

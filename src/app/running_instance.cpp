@@ -38,13 +38,14 @@ QDBusMessage requestName(const QString& name, uint flags)
 
 } // namespace
 
-RunningInstance::RunningInstance(const std::string& settingsPath)
+RunningInstance::RunningInstance(const std::string& settingsPath, const std::string& loginSession,
+                                 const LaunchToken& token)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    const QString name =
-        QString::fromStdString(nocturo::instanceBusNameFor(resolvedPath(settingsPath)));
+    const QString name = QString::fromStdString(
+        nocturo::instanceBusNameFor(resolvedPath(settingsPath), loginSession));
     const QString path =
         QString::fromLatin1(nocturo::kInstanceObjectPath.data(),
                             static_cast<qsizetype>(nocturo::kInstanceObjectPath.size()));
@@ -61,7 +62,7 @@ RunningInstance::RunningInstance(const std::string& settingsPath)
 
     QDBusMessage activate = QDBusMessage::createMethodCall(
         name, path, QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
-    activate << QVariantMap();
+    activate << platformDataOf(token);
     activate.setAutoStartService(false);
     const QDBusMessage shown = bus.call(activate, QDBus::Block, kAnswerMs);
     handedOver_ = shown.type() == QDBusMessage::ReplyMessage;
@@ -79,8 +80,14 @@ void RunningInstance::setReady()
         emit showRequested();
 }
 
-void RunningInstance::Activate(const QVariantMap& /*platformData*/)
+LaunchToken RunningInstance::takeLaunchToken()
 {
+    return std::exchange(token_, {});
+}
+
+void RunningInstance::Activate(const QVariantMap& platformData)
+{
+    token_ = launchTokenOf(platformData);
     if (ready_)
         emit showRequested();
     else

@@ -1,9 +1,12 @@
 #pragma once
-// One running program per settings file, through the session bus. The first start
-// owns a name made from the settings file's path and answers org.freedesktop.Application's
-// Activate there by showing its window; a later start with the same file finds the name
-// taken, asks its owner to show itself and ends. Without a session bus every start runs
-// on its own.
+// One running program per settings file and login session, through the session bus. The
+// first start owns a name made from the settings file's path and the session and answers
+// org.freedesktop.Application's Activate there by showing its window; a later start with
+// the same file in the same session finds the name taken, asks its owner to show itself,
+// handing on its launcher's token, and ends. Without a session bus every start runs on
+// its own.
+
+#include "launch_token.h"
 
 #include <QObject>
 #include <QVariantMap>
@@ -14,11 +17,12 @@ class RunningInstance final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 public:
-    // Takes the name for the settings file at settingsPath (the file Save writes), or,
-    // when another program holds it, asks that one to show its window. Waits at most
-    // kAnswerMs for that answer: a program that does not answer (hung, stopped) is taken
-    // as gone.
-    explicit RunningInstance(const std::string& settingsPath);
+    // Takes the name for the settings file at settingsPath (the file Save writes) in
+    // loginSession (platform::loginSession()), or, when another program holds it, asks that
+    // one to show its window with this start's token. Waits at most kAnswerMs for that
+    // answer: a program that does not answer (hung, stopped) is taken as gone.
+    RunningInstance(const std::string& settingsPath, const std::string& loginSession,
+                    const LaunchToken& token);
 
     // The running program with the same settings file showed its window: this start
     // is to end.
@@ -28,11 +32,14 @@ public:
     // earlier (while the window was being made) is carried out now.
     void setReady();
 
+    // The token of the start that asked last, once: the window is shown with it.
+    LaunchToken takeLaunchToken();
+
     static constexpr int kAnswerMs = 2000;
 
 public slots:
-    // A later start asks this program to show its window. The platform data (the
-    // desktop's activation token) is not used.
+    // A later start asks this program to show its window; the platform data carries its
+    // launcher's token.
     Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
 
 signals:
@@ -42,4 +49,5 @@ private:
     bool handedOver_ = false;
     bool ready_ = false;
     bool pending_ = false;
+    LaunchToken token_;
 };

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <array>
 
@@ -560,6 +561,11 @@ void TForm1::showError(const std::string& text)
     showErrorText(QString::fromStdString(text));
 }
 
+void TForm1::showWarning(const std::string& text)
+{
+    showWarningText(QString::fromStdString(text));
+}
+
 void TForm1::showShutdownWarning(const std::string& title, const std::string& text)
 {
     const QString qtitle = QString::fromStdString(title);
@@ -587,6 +593,13 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // Only the window system's changes are spontaneous: the program's own restores take
+    // their way through the handlers already.
+    if (event->type() == QEvent::WindowStateChange && event->spontaneous() && isVisible() &&
+        !isMinimized() &&
+        static_cast<const QWindowStateChangeEvent*>(event)->oldState().testFlag(
+            Qt::WindowMinimized))
+        handlers_.WindowListRestore();
     // Hidden only after the state change is done; a restore may have come first.
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         QTimer::singleShot(0, this, [this] {

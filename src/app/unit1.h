@@ -142,6 +142,7 @@ private:
     void minimizeApplication() override;
     void hideApplication() override;
     void showError(const std::string& text) override;
+    void showWarning(const std::string& text) override;
     void showShutdownWarning(const std::string& title, const std::string& text) override;
     void withdrawShutdownWarning() override;
 

@@ -276,6 +276,14 @@ void FormHandlers::Restore()
     TrayIcon1Restore();
 }
 
+void FormHandlers::WindowListRestore()
+{
+    // The window manager has shown the window already; the user is back at it, as after
+    // "&Apri", and the warning has done its work.
+    hiddenToIcon_ = false;
+    view_.withdrawShutdownWarning();
+}
+
 void FormHandlers::Minimize()
 {
     switch (wayBack_) {
@@ -362,7 +370,13 @@ void FormHandlers::startChecked(int check, int powerAction, const PowerAnswer& a
     // Told while the user is still there; the schedule stays armed all the same.
     if (check != lastCheck_ || firedSinceCheck_ || answer.kind == PowerAnswer::Kind::Accepted)
         return;
-    view_.showError(foreseenRefusalText(powerAction, answer));
+    // A manual Start and the auto-start close together ask twice; the user has read the
+    // first warning and learns nothing from the same words again.
+    std::string text = foreseenRefusalText(powerAction, answer);
+    if (text == startWarningShown_)
+        return;
+    startWarningShown_ = text;
+    view_.showWarning(text);
 }
 
 void FormHandlers::shutdownAnswered(int powerAction, const PowerAnswer& answer)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 // The schedule's state that no control holds, one of each per process: the
 // countdown's target in seconds from the midnight before Start, and the seconds left.
@@ -79,6 +80,9 @@ public:
     // with neither, the window stays on the screen.
     void Restore();
     void Minimize();
+    // The user brought the minimised window back through the window manager (its window
+    // list, taskbar or Alt+Tab), which showed it itself.
+    void WindowListRestore();
     void TrayIcon1Restore();
     void Esci1Click();
     void Esci2Click();
@@ -124,6 +128,8 @@ private:
     // Only the last Start's question counts, and only until the firing answers for itself.
     int lastCheck_ = 0;
     bool firedSinceCheck_ = false;
+    // The warning at Start last shown.
+    std::string startWarningShown_;
 };
 
 // Runs one handler inside the error trap: an Exception ends it and is shown in the

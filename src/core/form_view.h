@@ -116,6 +116,9 @@ public:
 
     // The error box: text already has its closing "." (errorDisplayText).
     virtual void showError(const std::string& text) = 0;
+    // The same box with the warning icon instead of the stop icon: for what may still go
+    // wrong, while nothing has failed yet.
+    virtual void showWarning(const std::string& text) = 0;
 };
 
 } // namespace nocturo

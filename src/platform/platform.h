@@ -40,6 +40,12 @@ std::string settingsPath(std::string_view executablePath);
 // The file read at start (the one above, or an administrator's defaults in
 // $XDG_CONFIG_DIRS when it does not exist) and the file Save writes (the one above).
 SettingsFiles settingsFiles(std::string_view executablePath);
+
+// The login session this process runs in: XDG_SESSION_ID as the session's login set it
+// (desktops hand it on to what they start, through their service manager too), else the
+// session logind put the process in (its control groups); empty when neither tells. Reads
+// two small things and asks no bus.
+std::string loginSession();
 #endif
 
 } // namespace nocturo::platform

@@ -76,7 +76,7 @@ void Application::showError(const std::string& message) const
     if (mainWindow_)
         mainWindow_->showError(errorDisplayText(message));
     else
-        services_.errorBox(window_, widen(errorDisplayText(message)));
+        services_.errorBox(window_, widen(errorDisplayText(message)), MB_ICONSTOP);
 }
 
 LRESULT CALLBACK Application::windowProcedure(HWND window, UINT message, WPARAM wParam,

@@ -114,9 +114,9 @@ LRESULT CALLBACK noFocusButtonProcedure(HWND button, UINT message, WPARAM wParam
 
 } // namespace
 
-void showMessageBox(HWND owner, const std::wstring& text)
+void showMessageBox(HWND owner, const std::wstring& text, UINT icon)
 {
-    MessageBoxW(owner, text.c_str(), L"Nocturo", MB_ICONSTOP | MB_OK);
+    MessageBoxW(owner, text.c_str(), L"Nocturo", icon | MB_OK);
 }
 
 // --- Building ---------------------------------------------------------------
@@ -872,10 +872,20 @@ void MainWindow::hideApplication()
 // input while it is open; the timers go on ticking.
 void MainWindow::showError(const std::string& text)
 {
+    showBox(text, MB_ICONSTOP);
+}
+
+void MainWindow::showWarning(const std::string& text)
+{
+    showBox(text, MB_ICONWARNING);
+}
+
+void MainWindow::showBox(const std::string& text, UINT icon)
+{
     const bool disable = window_ && IsWindowEnabled(window_);
     if (disable)
         EnableWindow(window_, FALSE);
-    errorBox_(application_, widen(text));
+    errorBox_(application_, widen(text), icon);
     if (disable && window_)
         EnableWindow(window_, TRUE);
 }

@@ -17,11 +17,12 @@
 
 namespace nocturo::win32 {
 
-// The error box, or a test's stand-in: text already carries its closing ".".
-using ErrorBox = std::function<void(HWND owner, const std::wstring& text)>;
+// The error box, or a test's stand-in: text already carries its closing "."; icon is
+// MB_ICONSTOP for an error, MB_ICONWARNING for a warning.
+using ErrorBox = std::function<void(HWND owner, const std::wstring& text, UINT icon)>;
 
-// MessageBoxW captioned "Nocturo" with the stop icon and one OK button.
-void showMessageBox(HWND owner, const std::wstring& text);
+// MessageBoxW captioned "Nocturo" with that icon and one OK button.
+void showMessageBox(HWND owner, const std::wstring& text, UINT icon);
 
 // What the Win32 front end takes from the system, so that tests can replace it.
 struct Win32Services {
@@ -95,6 +96,7 @@ public:
     void minimizeApplication() override;
     void hideApplication() override;
     void showError(const std::string& text) override;
+    void showWarning(const std::string& text) override;
     void showShutdownWarning(const std::string& title, const std::string& text) override;
     void withdrawShutdownWarning() override;
 
@@ -130,6 +132,8 @@ private:
     void onTimer(UINT_PTR id);
     void onActivate(bool active);
     void paintShape();
+    // The error box and the warning box: modal for the whole program.
+    void showBox(const std::string& text, UINT icon);
     void drawGlyphButton(const DRAWITEMSTRUCT& item);
     LRESULT controlColours(HDC dc, HWND control);
 

@@ -68,6 +68,7 @@ public:
     bool minimized = false;
     bool closed = false;
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;
     // The window operations of the notification area, in the order they ran.
     std::vector<std::string> windowSteps;
 
@@ -184,6 +185,7 @@ public:
     }
     void hideApplication() override { windowSteps.emplace_back("hideApplication"); }
     void showError(const std::string& text) override { errors.push_back(text); }
+    void showWarning(const std::string& text) override { warnings.push_back(text); }
     void showShutdownWarning(const std::string& title, const std::string& text) override
     {
         notice("show " + title + ": " + text);
@@ -1025,7 +1027,9 @@ protected:
 //   jump S         the wall clock moves S seconds (the elapsed clock does not)
 //   fields H M S   the time fields change (the window reopened in clock mode)
 //   combo I        another power action is selected
-//   restore        "&Apri"
+//   restore        "&Apri" (and the notification's click)
+//   icon           the icon's double click
+//   windowlist     the window manager's window list brings the minimised window back
 struct WarningCase {
     const char* name;
     bool countdown;
@@ -1074,6 +1078,10 @@ TEST_P(Warning, ComesOnceAMinuteBeforeItsTargetAndNeverMovesTheFiring)
             script >> view.combo;
         } else if (word == "restore") {
             run(&FormHandlers::Esci1Click);
+        } else if (word == "icon") {
+            run(&FormHandlers::TrayIcon1Restore);
+        } else if (word == "windowlist") {
+            run(&FormHandlers::WindowListRestore);
         } else {
             FAIL() << "unknown script word " << word;
         }
@@ -1203,6 +1211,21 @@ INSTANTIATE_TEST_SUITE_P(
             {0, 2, 0},
             {12, 0, 0},
             "tick 65 restore tick 70",
+            {"12:01:00 " + kOff, "12:01:05 withdraw", "12:02:00 fire 0", "12:02:00 withdraw"}},
+        // Every way back takes it back alike.
+        WarningCase{
+            "icon_withdraws_it",
+            true,
+            {0, 2, 0},
+            {12, 0, 0},
+            "tick 65 icon tick 70",
+            {"12:01:00 " + kOff, "12:01:05 withdraw", "12:02:00 fire 0", "12:02:00 withdraw"}},
+        WarningCase{
+            "window_list_withdraws_it",
+            true,
+            {0, 2, 0},
+            {12, 0, 0},
+            "tick 65 windowlist tick 70",
             {"12:01:00 " + kOff, "12:01:05 withdraw", "12:02:00 fire 0", "12:02:00 withdraw"}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
@@ -1449,11 +1472,13 @@ TEST_P(Answers, OnlyARefusalReachesTheUserAndTheFiredProgramStaysFired)
     ASSERT_EQ(checkAnswers.size(), 1U);
     if (c.atStart)
         checkAnswers[0](*c.atStart);
-    EXPECT_EQ(view.errors,
-              c.startBox ? std::vector<std::string>{*c.startBox} : std::vector<std::string>{});
+    EXPECT_EQ(view.warnings,
+              c.startBox ? std::vector<std::string>{*c.startBox} : std::vector<std::string>{})
+        << "with the warning icon";
+    EXPECT_TRUE(view.errors.empty()) << "nothing has failed yet";
     EXPECT_FALSE(view.shown) << "a refusal foreseen leaves the window where Start put it";
     EXPECT_TRUE(view.timerEnabled(FormTimer::Timer2)) << "armed all the same";
-    view.errors.clear();
+    view.warnings.clear();
 
     view.combo = c.actionAtFiring;
     tick();
@@ -1469,6 +1494,7 @@ TEST_P(Answers, OnlyARefusalReachesTheUserAndTheFiredProgramStaysFired)
     EXPECT_EQ(requests.size(), 1U) << "never a second request";
     EXPECT_EQ(view.errors,
               c.firingBox ? std::vector<std::string>{*c.firingBox} : std::vector<std::string>{});
+    EXPECT_TRUE(view.warnings.empty());
     EXPECT_EQ(view.shown, c.firingBox.has_value())
         << "only a failed request brings the window back";
     if (c.firingBox) {
@@ -1548,7 +1574,7 @@ TEST_F(FormHandlersTest, StartsAnswerThatComesAfterTheFiringIsNotShown)
     tick();
     ASSERT_EQ(requests.size(), 1U);
     checkAnswers.at(0)(PowerAnswer::noAnswer());
-    EXPECT_TRUE(view.errors.empty()) << "the firing answers for itself";
+    EXPECT_TRUE(view.warnings.empty()) << "the firing answers for itself";
 }
 
 TEST_F(FormHandlersTest, OnlyTheLastStartsAnswerCounts)
@@ -1559,10 +1585,31 @@ TEST_F(FormHandlersTest, OnlyTheLastStartsAnswerCounts)
     run(&FormHandlers::Timer3Timer);
     ASSERT_EQ(checks, (std::vector<int>{0, 0})) << "the click and the auto-start both ask";
     checkAnswers.at(0)(PowerAnswer::refused(PowerRefusal::NotPermitted));
-    EXPECT_TRUE(view.errors.empty());
+    EXPECT_TRUE(view.warnings.empty());
     checkAnswers.at(1)(PowerAnswer::refused(PowerRefusal::NotPermitted));
-    EXPECT_EQ(view.errors,
+    EXPECT_EQ(view.warnings,
               std::vector<std::string>{kWarnOff + "non è consentito a questo utente)."});
+}
+
+// The click's answer comes before the auto-start asks again: the same warning is not
+// shown a second time; other words are.
+TEST_F(FormHandlersTest, TheSameWarningAtStartIsShownOnce)
+{
+    load("[Settings]\nCountdown=1\nAutoCountdown=1\nHH=1\n");
+    view.combo = 0;
+    run(&FormHandlers::BitBtn1Click);
+    checkAnswers.at(0)(PowerAnswer::refused(PowerRefusal::NotPermitted));
+    run(&FormHandlers::Timer3Timer);
+    checkAnswers.at(1)(PowerAnswer::refused(PowerRefusal::NotPermitted));
+    EXPECT_EQ(view.warnings,
+              std::vector<std::string>{kWarnOff + "non è consentito a questo utente)."});
+
+    view.warnings.clear();
+    view.combo = 1;
+    run(&FormHandlers::BitBtn1Click);
+    checkAnswers.at(2)(PowerAnswer::refused(PowerRefusal::NotPermitted));
+    EXPECT_EQ(view.warnings,
+              std::vector<std::string>{kWarnRestart + "non è consentito a questo utente)."});
 }
 
 TEST_F(FormHandlersTest, AnswersAfterTheWindowIsGoneAreDropped)
@@ -1590,6 +1637,7 @@ TEST_F(FormHandlersTest, AnswersAfterTheWindowIsGoneAreDropped)
     for (const auto& answered : pending)
         answered(PowerAnswer::noAnswer());
     EXPECT_TRUE(other.errors.empty());
+    EXPECT_TRUE(other.warnings.empty());
 }
 
 } // namespace

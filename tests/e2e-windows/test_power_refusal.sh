@@ -26,16 +26,17 @@ start_armed() {
     wine_launch_program
 }
 
-# expect_box TEXT_PREFIX: the error box (caption "Nocturo", stop icon, OK) whose text
-# starts with TEXT_PREFIX and ends with "."; prints its text, then presses OK.
+# expect_box ICON TEXT_PREFIX: the box (caption "Nocturo", ICON: stop for an error,
+# warning for the warning at Start; OK) whose text starts with TEXT_PREFIX and ends
+# with "."; prints its text, then presses OK.
 expect_box() {
     local answer text
     answer=$(wine_probe --timeout 20000 msgbox)
-    wine_expect "$answer" 'caption="Nocturo"' icon=stop 'buttons="1:OK"'
+    wine_expect "$answer" 'caption="Nocturo"' "icon=$1" 'buttons="1:OK"'
     text=$(wine_field "$answer" text)
     text=${text#\"}
     text=${text%\"}
-    [[ $text == "$1"*. ]] || e2e_fail "the box says '$text', not '$1...'"
+    [[ $text == "$2"*. ]] || e2e_fail "the box says '$text', not '$2...'"
     e2e_log "the box says: $text"
     boxes=$((boxes + 1))
     e2e_screenshot "box-$boxes" >/dev/null
@@ -53,7 +54,7 @@ expect_one_request() {
 e2e_check "the exit request refused (ERROR_ACCESS_DENIED): no box at Start, the window back at the firing"
 start_armed 0 "ExitWindowsEx 5"
 wine_probe wait-visible "$WINE_MAIN_CLASS" >/dev/null
-expect_box "Lo spegnimento del PC non è riuscito: "
+expect_box stop "Lo spegnimento del PC non è riuscito: "
 [[ -s $requests ]] || e2e_fail "the box came before the request"
 wine_expect_table "$(wine_probe dump)" "class=$WINE_MAIN_CLASS;visible=1;text=\"Shutdown\"" \
     "id=$WINE_ID_START;enabled=0" "id=$WINE_ID_HOURS;enabled=0"
@@ -62,9 +63,9 @@ wine_close_program
 
 e2e_check "an account without the privilege: Start warns, the restart is refused at the firing"
 start_armed 1 "SeShutdownPrivilege absent"
-expect_box "Attenzione: il sistema potrebbe rifiutare il riavvio del PC (questo account non ha il privilegio di spegnere il PC)"
+expect_box warning "Attenzione: il sistema potrebbe rifiutare il riavvio del PC (questo account non ha il privilegio di spegnere il PC)"
 [[ ! -e $requests ]] || e2e_fail "a request came with the warning at Start"
-expect_box "Il riavvio del PC non è riuscito: "
+expect_box stop "Il riavvio del PC non è riuscito: "
 wine_expect_table "$(wine_probe dump)" "class=$WINE_MAIN_CLASS;visible=1;text=\"Shutdown\""
 expect_one_request "ExitWindowsEx 6 0"
 wine_close_program

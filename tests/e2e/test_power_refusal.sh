@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # shellcheck source-path=SCRIPTDIR
 # What the user sees when the login manager says no. Start asks CanPowerOff/CanReboot;
-# an answer other than "yes" is told at once in the error box, and the schedule runs all
-# the same. When the request itself is refused at the firing, the window comes back
+# an answer other than "yes" is told at once in a box with the warning icon, and the
+# schedule runs all the same. When the request itself is refused at the firing, the window comes back
 # with its caption "Shutdown" and the box gives the login manager's own words; there is
 # exactly one request. Where the login manager says yes, no box ever shows and the
 # window stays hidden.
@@ -46,6 +46,16 @@ expect_one_request() {
 close_box() {
     e2e_press_key "$1" Return
     e2e_wait_viewable "$1" no 5 || e2e_fail "the error box stays after OK"
+}
+
+# box_icon BOX: "warning" (the yellow triangle) or "error" (the red disc), told by the
+# colours in the box's top left corner, where the icon is; "unknown" for neither.
+box_icon() {
+    import -window "$1" -crop 60x60+0+0 +repage -depth 8 txt:- | awk '
+        NR > 1 { split(substr($2, 2), c, ","); r = c[1]; g = c[2]; b = c[3] + 0
+                 if (r > 200 && g > 180 && b < 100) yellow++
+                 else if (r > 150 && g < 90 && b < 90) red++ }
+        END { print (yellow > 100 && !red) ? "warning" : (red > 100 && !yellow) ? "error" : "unknown" }'
 }
 
 silent_text="il gestore degli accessi (systemd-logind) non risponde"
@@ -92,12 +102,14 @@ box=$(e2e_wait_window "$E2E_ERROR_BOX_TITLE" "$pid" 10)
 e2e_expect_error_box_text "$box" \
     "Attenzione: il sistema potrebbe rifiutare lo spegnimento del PC (serve la password di un amministratore)."
 e2e_log "screenshot: $(e2e_screenshot start_warning)"
+[[ $(box_icon "$box") == warning ]] || e2e_fail "the warning at Start has the $(box_icon "$box") icon"
 ! e2e_is_viewable "$window" || e2e_fail "the warning at Start brought the window back"
 close_box "$box"
 expect_one_request PowerOff
 box=$(e2e_wait_window "$E2E_ERROR_BOX_TITLE" "$pid" 10)
 e2e_expect_error_box_text "$box" \
     "Lo spegnimento del PC non è riuscito: Interactive authentication required."
+[[ $(box_icon "$box") == error ]] || e2e_fail "the failed request's box has the $(box_icon "$box") icon"
 e2e_is_viewable "$window" || e2e_fail "the window did not come back after the refused request"
 e2e_title_is "$window" Shutdown || e2e_fail "the caption is '$(e2e_title "$window")', not 'Shutdown'"
 e2e_log "screenshot: $(e2e_screenshot request_refused)"

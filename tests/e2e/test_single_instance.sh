@@ -7,7 +7,9 @@
 # the bus's record of the second start's calls: that one then starts normally; one
 # that crashed (SIGKILL) blocks nothing. A
 # copy with a settings file of its own (another portable folder) runs beside it.
-# Without a session bus every start runs on its own.
+# Without a session bus every start runs on its own. Sessions of one user sharing the bus:
+# a start in another login session runs beside it; one in the same session hands over its
+# launcher's startup ID, which the shown window then carries.
 # Usage: test_single_instance.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
 set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
@@ -127,3 +129,23 @@ E2E_PROGRAM_ENV=()
 
 e2e_check "no power request reached the login manager"
 [[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was called: $(e2e_fake_calls)"
+
+e2e_check "one bus, two login sessions: each runs its own; a start in the same session hands over its startup ID"
+e2e_install_program "$E2E_NOCTURO" "$(e2e_ini Countdown=0 AutoCountdown=0 HH=1 mm=0 ss=0 mode=0)"
+E2E_PROGRAM_ENV=(XDG_SESSION_ID=41)
+e2e_launch_program
+console=$E2E_PROGRAM_PID
+console_window=$(e2e_wait_window "$E2E_MAIN_TITLE" "$console")
+E2E_PROGRAM_ENV=(XDG_SESSION_ID=c42)
+e2e_launch_program
+remote=$E2E_PROGRAM_PID
+e2e_wait_window "$E2E_MAIN_TITLE" "$remote" 10 >/dev/null
+e2e_is_running "$console" || e2e_fail "the start in another session ended the first one"
+e2e_stop_process "$remote"
+startup_id="nocturo-e2e-$$_TIME$(($(e2e_now_ms) % 100000))"
+E2E_PROGRAM_ENV=(XDG_SESSION_ID=41 "DESKTOP_STARTUP_ID=$startup_id")
+second_start_hands_over "same session"
+E2E_PROGRAM_ENV=()
+e2e_is_viewable "$console_window" || e2e_fail "the first program's window went away"
+shown_id=$(xprop -id "$console_window" _NET_STARTUP_ID)
+[[ $shown_id == *"\"$startup_id\""* ]] || e2e_fail "the window carries $shown_id, not the ID $startup_id"

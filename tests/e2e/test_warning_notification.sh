@@ -12,7 +12,9 @@
 #   does not outlive the program;
 # - with the server hung (SIGSTOP), clock mode still fires on time: the wall clock
 #   (libfaketime, an offset read from a file) is set forward after the warning, to a
-#   few seconds before the set time, and the request comes in the second it is due.
+#   few seconds before the set time, and the request comes in the second it is due;
+# - where there is no notification area (xfwm4 alone), the window brought back from the
+#   window manager's window list takes the notification back, as a click on it does.
 # Usage: test_warning_notification.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
 set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
@@ -134,3 +136,23 @@ e2e_log "request $((request_ms - due_ms)) ms after the set time (on the program'
 ((request_ms <= due_ms + 1500)) || e2e_fail "fired $((request_ms - due_ms)) ms late"
 e2e_stop_process "$pid"
 rm -f -- "/dev/shm/faketime_shm_$pid" "/dev/shm/sem.faketime_sem_$pid"
+
+e2e_check "window-list mode: the window brought back from the window list takes the notification back"
+resume_dunst
+e2e_stop_sni_host
+e2e_start_xfwm4
+e2e_wait_state yes 10 0.05 eval 'xprop -root _NET_SUPPORTED | grep -q _NET_CLIENT_LIST' ||
+    e2e_fail "xfwm4 does not announce its window list"
+notifies=$(e2e_bus_calls Notify | grep -c '^method call')
+closes=$(e2e_bus_calls CloseNotification | grep -c '^method call' || true)
+e2e_start_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=1 HH=0 mm=1 ss=1 mode=0)"
+pid=$E2E_PROGRAM_PID
+window=$(e2e_wait_window "$E2E_MAIN_TITLE" "$pid")
+e2e_wait_window_state "$window" Iconic 15 || e2e_fail "the auto-start did not minimise the window"
+wait_notify $((notifies + 1)) >/dev/null
+# What a window list does: it asks the window manager to activate the window.
+xdotool windowactivate "$window" 2>/dev/null || true
+e2e_wait_window_state "$window" Normal 5 || e2e_fail "the window stayed $(e2e_window_state "$window")"
+e2e_wait_state yes 5 0.05 has_calls CloseNotification $((closes + 1)) ||
+    e2e_fail "the program did not take the notification back"
+e2e_stop_process "$pid"

@@ -81,13 +81,16 @@ struct FormFixture {
     FakeClock clock;
     std::vector<int> shutdownRequests;
     QStringList errors;
+    QStringList warnings;
     bool trayAvailable = true;
     bool windowList = false;
     FakeTrayIcon* tray = nullptr;
 
     FormFixture()
     {
-        setErrorDisplay([this](const QString& text) { errors << text; });
+        setErrorDisplay([this](const QString& text, BoxIcon icon) {
+            (icon == BoxIcon::Warning ? warnings : errors) << text;
+        });
     }
     ~FormFixture() { setErrorDisplay(messageBoxErrorDisplay); }
     FormFixture(const FormFixture&) = delete;

@@ -5,6 +5,7 @@
 #include "font_families.h"
 #include "form_fixture.h"
 #include "gui_test_main.h"
+#include "launch_token.h"
 #include "time_text.h"
 
 #include <QAccessible>
@@ -389,27 +390,66 @@ private slots:
         QVERIFY(form->isVisible());
     }
 
+    // The error box and the warning box differ only by their icon.
+    void errorBoxIsCaptionedWithTheProgramsTitle_data()
+    {
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("error") << false << "'x' is not a valid integer value."
+                               << int(QMessageBox::Critical);
+        QTest::newRow("warning") << true << "Attenzione: x." << int(QMessageBox::Warning);
+    }
     void errorBoxIsCaptionedWithTheProgramsTitle()
     {
+        QFETCH(bool, warning);
+        QFETCH(QString, shown);
+        QFETCH(int, icon);
         setErrorDisplay(messageBoxErrorDisplay);
         QString title;
         QString text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
         int buttons = 0;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
             title = box->windowTitle();
             text = box->text();
-            icon = box->icon();
+            boxIcon = box->icon();
             buttons = static_cast<int>(box->buttons().size());
             box->button(QMessageBox::Ok)->click();
         });
-        showError(nocturo::EConvertError("'x' is not a valid integer value"));
+        if (warning)
+            showWarningText(shown);
+        else
+            showError(nocturo::EConvertError("'x' is not a valid integer value"));
         QCOMPARE(title, QStringLiteral("Nocturo"));
-        QCOMPARE(text, QStringLiteral("'x' is not a valid integer value."));
-        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(text, shown);
+        QCOMPARE(int(boxIcon), icon);
         QCOMPARE(buttons, 1);
+    }
+
+    // A later start's launcher token travels in the platform data and is in the
+    // environment while the window shows and activates (where Qt's Wayland support reads
+    // it), and gone after.
+    void launchTokenIsHandedOnAndUsedOnce()
+    {
+        const LaunchToken sent{QStringLiteral("wayland-token"),
+                               QStringLiteral("launcher-1_TIME42")};
+        const QVariantMap data = platformDataOf(sent);
+        QCOMPARE(data.value(QStringLiteral("activation-token")).toString(), sent.activationToken);
+        QCOMPARE(data.value(QStringLiteral("desktop-startup-id")).toString(), sent.startupId);
+        QVERIFY(platformDataOf({}).isEmpty());
+
+        form->hide();
+        QString seen;
+        showWithLaunchToken(*form, launchTokenOf(data), [&] {
+            seen = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+            form->Esci1Click(form.get());
+        });
+        QCOMPARE(seen, sent.activationToken);
+        QVERIFY(form->isVisible());
+        QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
     }
 
     void closingTheWindowEndsTheProgram()

@@ -67,6 +67,7 @@ public:
 struct ErrorBox {
     HWND owner;
     std::wstring text;
+    UINT icon;
 };
 std::vector<ErrorBox> errorBoxes;
 
@@ -219,8 +220,8 @@ protected:
         services.form.files = &nocturo::platform::fileSystem();
         services.shellNotifyIcon = &recordingShell;
         services.shellNotifyIconWide = &recordingWideShell;
-        services.errorBox = [](HWND owner, const std::wstring& text) {
-            errorBoxes.push_back({owner, text});
+        services.errorBox = [](HWND owner, const std::wstring& text, UINT icon) {
+            errorBoxes.push_back({owner, text, icon});
         };
         application_ = std::make_unique<Application>(GetModuleHandleW(nullptr), services);
         return application_->createMainWindow(showState);
@@ -559,6 +560,7 @@ TEST_F(Win32Window, BadSettingsValueIsShownBeforeTheWindowWhichThenWorks)
     ASSERT_EQ(errorBoxes.size(), 1u);
     EXPECT_EQ(errorBoxes[0].text, L"'abc' is not a valid integer value.");
     EXPECT_EQ(errorBoxes[0].owner, app());
+    EXPECT_EQ(errorBoxes[0].icon, static_cast<UINT>(MB_ICONSTOP));
     EXPECT_TRUE(IsWindowVisible(form()));
     EXPECT_TRUE(IsWindowEnabled(form())) << "enabled again after the box";
     EXPECT_EQ(SendMessageW(GetDlgItem(form(), 110), BM_GETCHECK, 0, 0), BST_UNCHECKED);
