@@ -600,10 +600,16 @@ void TForm1::changeEvent(QEvent* event)
         static_cast<const QWindowStateChangeEvent*>(event)->oldState().testFlag(
             Qt::WindowMinimized))
         handlers_.WindowListRestore();
+    // Only a window on the screen is minimised by the user. A window manager that takes
+    // a window in (at its show, or when the manager itself starts) may call it iconic
+    // for a moment before it puts it on the screen (GNOME Shell, while its frame is
+    // made): hiding it then would lose it.
     // Hidden only after the state change is done; a restore may have come first.
-    if (event->type() == QEvent::WindowStateChange && isMinimized())
+    const QWindow* handle = windowHandle();
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && handle &&
+        handle->isExposed())
         QTimer::singleShot(0, this, [this] {
-            if (isMinimized() && isVisible())
+            if (isVisible() && minimisedByWindowManager(windowHandle(), isMinimized()))
                 Minimize();
         });
 }
