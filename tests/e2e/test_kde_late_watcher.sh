@@ -2,7 +2,8 @@
 # shellcheck source-path=SCRIPTDIR
 # KDE Plasma starting after the program, as at a slow login: under xfwm4 (a window
 # list, no tray) the program starts alone (beside KDE's activity manager); 10 s later
-# KDE's watcher (kded5), then plasmashell, whose panel registers a host within about 90 s.
+# KDE's watcher (kded6 of Plasma 6, kded5 of Plasma 5), then plasmashell, whose panel
+# registers a host within about 90 s.
 # Until then Start minimises the window into the window list; once the host is there
 # the icon comes, and its activation brings the window back, still armed.
 # Usage: test_kde_late_watcher.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
@@ -10,9 +11,13 @@ set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
 
 e2e_begin kde_late_watcher "$@"
-for tool in kded5 plasmashell; do
+# Plasma 6 serves the watcher from kded6; Plasma 5's kded5 (still installable beside
+# Plasma 6) serves none there.
+kded=kded6
+command -v "$kded" >/dev/null || kded=kded5
+for tool in "$kded" plasmashell; do
     command -v "$tool" >/dev/null || {
-        e2e_log "SKIP: $tool is not installed (plasma-workspace, kded5, plasma-desktop)"
+        e2e_log "SKIP: $tool is not installed (plasma-workspace, kded6 or kded5, plasma-desktop)"
         exit 77
     }
 done
@@ -21,7 +26,7 @@ e2e_start_buses
 e2e_start_xfwm4
 e2e_wait_state yes 10 0.05 eval 'xprop -root _NET_SUPPORTED | grep -q _NET_CLIENT_LIST' ||
     e2e_fail "xfwm4 does not announce its window list"
-# KDE's activity manager first: kded5's configuration updates wait for it.
+# KDE's activity manager first: kded's configuration updates wait for it.
 /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd >>"$E2E_DIR/kactivitymanagerd.log" 2>&1 &
 E2E_STARTED_PIDS+=("$!")
 gdbus wait --session --timeout 30 org.kde.ActivityManager || e2e_fail "no activity manager"
@@ -38,15 +43,15 @@ e2e_wait_window_state "$window" Iconic || e2e_fail "Start did not minimise the w
 
 e2e_check "KDE's watcher 10 s after the program, then plasmashell: the icon comes"
 e2e_sleep_until $((started_ms + 10000))
-kded5 >>"$E2E_DIR/kded5.log" 2>&1 &
+$kded >>"$E2E_DIR/$kded.log" 2>&1 &
 E2E_STARTED_PIDS+=("$!")
-gdbus wait --session --timeout 30 org.kde.kded5 || e2e_fail "kded5 did not come on the bus"
-# Outside a Plasma session kded5 loads the watcher's module when asked (the session
+gdbus wait --session --timeout 30 "org.kde.$kded" || e2e_fail "$kded did not come on the bus"
+# Outside a Plasma session kded loads the watcher's module when asked (the session
 # manager asks it at login).
-gdbus call --session --timeout 60 --dest org.kde.kded5 --object-path /kded \
-    --method org.kde.kded5.loadModule statusnotifierwatcher >/dev/null ||
-    e2e_fail "kded5 did not load its StatusNotifierWatcher module"
-gdbus wait --session --timeout 10 org.kde.StatusNotifierWatcher || e2e_fail "kded5 took no watcher name"
+gdbus call --session --timeout 60 --dest "org.kde.$kded" --object-path /kded \
+    --method "org.kde.$kded.loadModule" statusnotifierwatcher >/dev/null ||
+    e2e_fail "$kded did not load its StatusNotifierWatcher module"
+gdbus wait --session --timeout 10 org.kde.StatusNotifierWatcher || e2e_fail "$kded took no watcher name"
 e2e_log "KDE's watcher is on the bus $(($(e2e_now_ms) - started_ms)) ms after the program's start"
 env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb plasmashell --no-respawn >>"$E2E_DIR/plasmashell.log" 2>&1 &
 E2E_STARTED_PIDS+=("$!")

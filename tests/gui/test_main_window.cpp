@@ -275,7 +275,8 @@ private slots:
 
     void startButtonHasTheFocusAndTabVisitsOnlyTabStops()
     {
-        QApplication::setActiveWindow(form.get());
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->BitBtn1));
         const QList<QWidget*> expected{form->RadioButton1, form->CheckBox1, form->ComboBox1,
                                        form->BitBtn1};

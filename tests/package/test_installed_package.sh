@@ -76,8 +76,11 @@ log "checking the package's fields and files"
 [[ $(dpkg-deb -f "$deb" Version) == 1.3 ]] || fail "version $(dpkg-deb -f "$deb" Version)"
 [[ $(dpkg-deb -f "$deb" Recommends) == systemd ]] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 depends=$(dpkg-deb -f "$deb" Depends)
+# The package names alone, one a line. Debian 13 renamed some libraries for the 64-bit
+# time_t (libqt6core6t64, which provides libqt6core6).
+depends_names=$(tr ',|' '\n' <<<"$depends" | awk '{ print $1 }')
 for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libstdc++6; do
-    [[ $depends == *"$library "* || $depends == *"$library," || $depends == *"$library" ]] ||
+    grep -qxF -e "$library" -e "${library}t64" <<<"$depends_names" ||
         fail "Depends lacks $library: $depends"
 done
 dpkg-deb -x "$deb" "$work/contents"
