@@ -302,15 +302,18 @@ private:
 #else
         using Host = NotificationAreaWatch::Host;
         const Host host = area_.statusNotifierHost();
-        // The way is chosen once, by the first notification area that can show the icon:
-        // a host that shows StatusNotifierItems, else an XEmbed tray (beside no watcher, a
-        // watcher without a host, or one that does not answer). It is kept for the life
-        // of the process, as a desktop keeps one kind of tray.
-        if (!kind_) {
-            if (host == Host::Registered)
-                makeStatusNotifierItem();
-            else if (host != Host::Asking && area_.xembedTray())
-                kind_ = TrayKind::XEmbed;
+        // A host that shows StatusNotifierItems is preferred; an XEmbed tray (beside no
+        // watcher, a watcher without a host, or one that does not answer) serves until
+        // one registers. Both may come up together, one a moment before the other (GNOME's
+        // AppIndicator extension brings a watcher and a tray for old icons): the icon then
+        // moves to the host. Once a StatusNotifierItem, it stays one for the life of the
+        // process, as Qt keeps its item.
+        if (kind_ != TrayKind::StatusNotifierItem && host == Host::Registered) {
+            balloon_.hide();
+            docked_.reset();
+            makeStatusNotifierItem();
+        } else if (!kind_ && host != Host::Asking && area_.xembedTray()) {
+            kind_ = TrayKind::XEmbed;
         }
         if (kind_ == TrayKind::XEmbed)
             dock();
