@@ -479,6 +479,14 @@ e2e_press_key() {
     xdotool windowfocus --sync "$window" key --delay 50 "$@"
 }
 
+# e2e_request_close WINDOW: asks the window manager to close WINDOW, as a taskbar's
+# "Close" does (_NET_CLOSE_WINDOW); the window manager sends the program WM_DELETE_WINDOW,
+# as for its title bar's close button. Alt+F4 typed through XTEST is no sure way there:
+# GNOME Shell 48 at times takes no action on it with the window active and focused.
+e2e_request_close() {
+    /usr/bin/python3 "$E2E_HARNESS_DIR/close_request.py" "$1" || e2e_fail "could not ask to close window $1"
+}
+
 # e2e_screenshot NAME: the whole screen into $E2E_OUT/NAME.png; prints the path.
 e2e_screenshot() {
     import -window root "$E2E_OUT/$1.png"

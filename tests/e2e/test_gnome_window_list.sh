@@ -5,8 +5,8 @@
 # (its title shows the time in the list); activating it from the list
 # (_NET_ACTIVE_WINDOW) brings it back armed. The tray extension switched on takes over
 # (minimising hides to its icon); switched off while the window is hidden, the window
-# comes back into the window list, minimised. Closing the window ends the program, and
-# no power request follows.
+# comes back into the window list, minimised. Closing the window (the window manager's
+# close request, as from the title bar) ends the program, and no power request follows.
 # Usage: test_gnome_window_list.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
 set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
@@ -85,7 +85,7 @@ e2e_wait_viewable "$window" yes || e2e_fail "the window did not come back from t
 e2e_expect_frame "$window" "$place" "back after the extension went"
 
 e2e_check "closing the window ends the program; no power request follows"
-e2e_press_key "$window" alt+F4
+e2e_request_close "$window"
 e2e_wait_exit "$pid" 10
 ((E2E_EXIT_STATUS == 0)) || e2e_fail "the program ended with status $E2E_EXIT_STATUS"
 [[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was called: $(e2e_fake_calls)"
