@@ -768,14 +768,17 @@ e2e_sni_host_menu() {
     done
 }
 
-# e2e_start_bus_monitor: records the messages on the session bus (dbus-monitor) from
-# now on, to tell what a host called.
+# e2e_start_bus_monitor [session|system]: records the messages on the session bus (or
+# the test's private system bus) from now on, in E2E_BUS_RECORD (E2E_SYSTEM_BUS_RECORD),
+# to tell what a host or the program called.
 e2e_start_bus_monitor() {
-    E2E_BUS_RECORD=$E2E_DIR/session-bus.log
-    dbus-monitor --session >"$E2E_BUS_RECORD" 2>&1 &
+    local bus=${1:-session} record
+    record=$E2E_DIR/$bus-bus.log
+    if [[ $bus == system ]]; then E2E_SYSTEM_BUS_RECORD=$record; else E2E_BUS_RECORD=$record; fi
+    dbus-monitor "--$bus" >"$record" 2>&1 &
     E2E_STARTED_PIDS+=("$!")
     # It prints the bus's greeting once it monitors.
-    e2e_wait_state yes 5 0.02 test -s "$E2E_BUS_RECORD" || e2e_fail "dbus-monitor did not start"
+    e2e_wait_state yes 5 0.02 test -s "$record" || e2e_fail "dbus-monitor did not start"
 }
 
 # e2e_sni_item_calls SERVICE: the methods of the item's own interface that were called

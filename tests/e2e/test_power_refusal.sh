@@ -60,14 +60,6 @@ box_icon() {
 
 silent_text="il gestore degli accessi (systemd-logind) non risponde"
 
-# start_system_bus_monitor: records the messages on the private system bus from now on.
-start_system_bus_monitor() {
-    system_record=$E2E_DIR/system-bus.log
-    dbus-monitor --system >"$system_record" 2>&1 &
-    E2E_STARTED_PIDS+=("$!")
-    e2e_wait_state yes 5 0.02 test -s "$system_record" || e2e_fail "dbus-monitor did not start"
-}
-
 # logind_asked METHOD: the time (CLOCK_REALTIME ms) the bus carried the first call of
 # METHOD to the login manager; false before it did.
 logind_asked() {
@@ -75,7 +67,7 @@ logind_asked() {
         /^method call / && $NF == member && index($0, "destination=org.freedesktop.login1 ") {
             t = $3; sub(/^time=/, "", t); printf "%.0f\n", t * 1000; found = 1; exit
         }
-        END { exit !found }' "$system_record"
+        END { exit !found }' "$E2E_SYSTEM_BUS_RECORD"
 }
 
 # logind_answered METHOD: the bus carried the login manager's answer to the first call
@@ -91,7 +83,7 @@ logind_answered() {
         }
         /^(method return|error) / && caller != "" && field("destination") == caller &&
             field("reply_serial") == serial { found = 1; exit }
-        END { exit !found }' "$system_record"
+        END { exit !found }' "$E2E_SYSTEM_BUS_RECORD"
 }
 
 e2e_check "switch off, 'challenge' at Start and the request refused: two boxes, the window back"
@@ -132,11 +124,11 @@ e2e_stop_process "$pid"
 
 e2e_check "the login manager frozen after Start's 'yes': no box at Start; 25 s after the firing the window comes back"
 answers
-start_system_bus_monitor
+e2e_start_bus_monitor system
 start_countdown 0
 # Frozen only once its "yes" to Start's question is on its way to the program.
 e2e_wait_state yes 5 0.02 logind_answered CanPowerOff ||
-    e2e_fail "Start's question got no answer: $(grep -c . "$system_record") lines on the system bus"
+    e2e_fail "Start's question got no answer: $(grep -c . "$E2E_SYSTEM_BUS_RECORD") lines on the system bus"
 kill -STOP "$FAKE_LOGIND_PID"
 e2e_wait_state yes 10 0.05 eval 'logind_asked PowerOff >/dev/null' || e2e_fail "no request was made at the firing"
 box=$(e2e_wait_window "$E2E_ERROR_BOX_TITLE" "$pid" 40)
