@@ -80,28 +80,70 @@ void setUpGlyphButton(QAbstractButton* button, const QRect& geometry, const QStr
     button->setAccessibleName(hint);
 }
 
-// Minimises a window at its first exposure after it was mapped: a window manager takes
-// no minimise request for a window it does not manage yet.
+// Minimises a window once the window manager has it on the screen: a manager takes no
+// minimise request for a window it does not manage yet. GNOME Shell (44 and later) calls
+// the window iconic for a moment while it takes it in, and may put it in the normal
+// state after a request that came meanwhile. So the request waits until the window is
+// exposed and in the normal state, and is made again (a few times at most) when the
+// manager puts it back in the normal state before it has it minimised.
 class MinimiseWhenShown final : public QObject {
 public:
-    MinimiseWhenShown(QWindow* handle, QWidget* window) : QObject(window), window_(window)
+    MinimiseWhenShown(QWindow* handle, QWidget* window)
+        : QObject(window), handle_(handle), window_(window)
     {
         handle->installEventFilter(this);
+        window->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            watched->removeEventFilter(this);
-            window_->setWindowState(window_->windowState() | Qt::WindowMinimized);
-            deleteLater();
-        }
+        // The widget's state is up to date when the widget hears of the change.
+        if ((watched == handle_ && event->type() == QEvent::Expose) ||
+            (watched == window_ && event->type() == QEvent::WindowStateChange))
+            minimiseIfShown();
         return false;
     }
 
 private:
+    void minimiseIfShown()
+    {
+        if (finished_)
+            return;
+        if (!window_->isVisible()) {
+            finish();
+            return;
+        }
+        if (!handle_->isExposed())
+            return;
+        if (window_->isMinimized()) {
+            if (requests_ > 0 && minimisedByWindowManager(handle_, true))
+                finish();
+            return;
+        }
+        if (requests_ == maxRequests) {
+            finish();
+            return;
+        }
+        ++requests_;
+        window_->setWindowState(window_->windowState() | Qt::WindowMinimized);
+        // Qt's own request is not sent when Qt asked for this state last.
+        requestMinimiseFromWindowManager(handle_);
+    }
+
+    void finish()
+    {
+        finished_ = true;
+        handle_->removeEventFilter(this);
+        window_->removeEventFilter(this);
+        deleteLater();
+    }
+
+    static constexpr int maxRequests = 3;
+    QWindow* handle_;
     QWidget* window_;
+    int requests_ = 0;
+    bool finished_ = false;
 };
 
 // The behaviour's services, with the system's sleep locks where there is a system.

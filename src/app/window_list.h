@@ -31,3 +31,8 @@ std::unique_ptr<WindowList> makeSystemWindowList();
 // window in may call it iconic for a moment without that mark (GNOME Shell, until it
 // has made the frame). Elsewhere, and with a manager without the mark, Qt's word holds.
 [[nodiscard]] bool minimisedByWindowManager(const QWindow* window, bool qtSaysMinimised);
+
+// Asks the window manager to minimise the window (ICCCM WM_CHANGE_STATE) on X11, also
+// when Qt holds the window minimised already or asked for it last: Qt sends no request
+// for such a state. Elsewhere nothing.
+void requestMinimiseFromWindowManager(const QWindow* window);
