@@ -70,16 +70,10 @@ void useStartupId(QWidget& window, const QString& startupId)
     // Qt asked for the activation at the time of the program's last X event, long before
     // the launch: a window manager that prevents focus stealing takes the launch's time.
     if (const xcb_timestamp_t time = launchTime(startupId); time != 0) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = id;
-        event.type = internAtom(connection, "_NET_ACTIVE_WINDOW");
-        event.data.data32[0] = 1; // from an application
-        event.data.data32[1] = time;
-        xcb_send_event(connection, 0, screen->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&event));
+        // 1: the request comes from an application.
+        sendClientMessage(connection, screen->root,
+                          XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                          id, internAtom(connection, "_NET_ACTIVE_WINDOW"), {1, time, 0, 0, 0});
     }
     QByteArray quoted = utf8;
     quoted.replace('\\', "\\\\").replace('"', "\\\"");

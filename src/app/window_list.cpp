@@ -213,15 +213,10 @@ void requestMinimiseFromWindowManager(const QWindow* window)
     if (x11 == nullptr)
         return;
     xcb_connection_t* connection = x11->connection();
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(window->winId());
-    message.type = internAtom(connection, "WM_CHANGE_STATE");
-    message.data.data32[0] = 3; // IconicState
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
+    constexpr std::uint32_t kIconicState = 3;
+    sendClientMessage(connection, root,
+                      XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                      static_cast<xcb_window_t>(window->winId()),
+                      internAtom(connection, "WM_CHANGE_STATE"), {kIconicState, 0, 0, 0, 0});
 }

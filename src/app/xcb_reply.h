@@ -1,8 +1,11 @@
 #pragma once
 // Small xcb helpers of the program's X11 watches and of the X test tools
-// (wait_selection_owner, map_event): replies freed by a smart pointer, and atoms by name.
+// (wait_selection_owner, map_event): replies freed by a smart pointer, atoms by name, and
+// the 32-bit client messages of the window manager and tray protocols.
 #include <xcb/xcb.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -20,4 +23,22 @@ inline xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name
     const XcbReply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(connection, cookie, nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// Sends a client message of format 32 about `window` to `destination` with `eventMask`
+// (the root window with the substructure masks for a window manager, the tray itself
+// with none) and flushes it.
+inline void sendClientMessage(xcb_connection_t* connection, xcb_window_t destination,
+                              std::uint32_t eventMask, xcb_window_t window, xcb_atom_t type,
+                              const std::array<std::uint32_t, 5>& data)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        message.data.data32[i] = data.at(i);
+    xcb_send_event(connection, 0, destination, eventMask, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
 }

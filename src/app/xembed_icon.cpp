@@ -66,17 +66,9 @@ XEmbedIcon::XEmbedIcon(const QIcon& picture, quint32 tray, bool translucent)
     const std::array<std::uint32_t, 2> infoValue{kXEmbedVersion, kXEmbedMapped};
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, info, info, 32,
                         static_cast<std::uint32_t>(infoValue.size()), infoValue.data());
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = tray_;
-    request.type = internAtom(connection, "_NET_SYSTEM_TRAY_OPCODE");
-    request.data.data32[0] = XCB_CURRENT_TIME;
-    request.data.data32[1] = kRequestDock;
-    request.data.data32[2] = window;
-    xcb_send_event(connection, 0, tray_, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(connection);
+    sendClientMessage(connection, tray_, XCB_EVENT_MASK_NO_EVENT, tray_,
+                      internAtom(connection, "_NET_SYSTEM_TRAY_OPCODE"),
+                      {XCB_CURRENT_TIME, kRequestDock, window, 0, 0});
     // Shown once the tray has taken the window into its socket (see nativeEventFilter).
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
