@@ -41,10 +41,7 @@ int main(int argc, char* argv[])
         services.settingsLoadPath = std::move(settings.load);
         services.files = &nocturo::platform::fileSystem();
         return runProgram(application, std::move(services), [&instance](TForm1& form) {
-            QObject::connect(&instance, &RunningInstance::showRequested, &form, [&form, &instance] {
-                showWithLaunchToken(form, instance.takeLaunchToken(),
-                                    [&form] { form.Esci1Click(&form); });
-            });
+            showWindowOnRequest(instance, form);
             instance.setReady();
         });
     } catch (const nocturo::Exception& error) {

@@ -1,6 +1,7 @@
 #include "running_instance.h"
 
 #include "instance_name.h"
+#include "unit1.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -92,4 +93,11 @@ void RunningInstance::Activate(const QVariantMap& platformData)
         emit showRequested();
     else
         pending_ = true;
+}
+
+void showWindowOnRequest(RunningInstance& instance, TForm1& form)
+{
+    QObject::connect(&instance, &RunningInstance::showRequested, &form, [&form, &instance] {
+        showWithLaunchToken(form, instance.takeLaunchToken(), [&form] { form.Esci1Click(&form); });
+    });
 }

@@ -13,6 +13,8 @@
 
 #include <string>
 
+class TForm1;
+
 class RunningInstance final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
@@ -51,3 +53,6 @@ private:
     bool pending_ = false;
     LaunchToken token_;
 };
+
+// Each time a later start asks, shows form as "&Apri" does, with that start's token.
+void showWindowOnRequest(RunningInstance& instance, TForm1& form);

@@ -74,6 +74,13 @@ void FormHandlers::SpeedButton1Click()
 
 void FormHandlers::BitBtn1Click()
 {
+    // A Start of the user's own: what it may be told at Start is new again.
+    startWarningShown_.clear();
+    start();
+}
+
+void FormHandlers::start()
+{
     // The clock is read before the timers start, so that no tick can come before
     // the reading it is measured from.
     const ClockReading now = services_.clock->now();
@@ -158,7 +165,8 @@ void FormHandlers::Timer2Timer()
 void FormHandlers::Timer3Timer()
 {
     // Should Start fail, the auto-start stays armed and tries again an interval later.
-    BitBtn1Click();
+    // Pending since the window opened, it is the same Start as a click in those seconds.
+    start();
     view_.enableTimer(FormTimer::Timer3, false);
 }
 
@@ -370,7 +378,7 @@ void FormHandlers::startChecked(int check, int powerAction, const PowerAnswer& a
     // Told while the user is still there; the schedule stays armed all the same.
     if (check != lastCheck_ || firedSinceCheck_ || answer.kind == PowerAnswer::Kind::Accepted)
         return;
-    // A manual Start and the auto-start close together ask twice; the user has read the
+    // A click on Start and the auto-start close together ask twice; the user has read the
     // first warning and learns nothing from the same words again.
     std::string text = foreseenRefusalText(powerAction, answer);
     if (text == startWarningShown_)

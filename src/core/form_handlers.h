@@ -94,6 +94,8 @@ public:
     [[nodiscard]] WayBack wayBack() const { return wayBack_; }
 
 private:
+    // Arms the schedule, by a click or by the auto-start.
+    void start();
     // Start's last step: the window leaves the screen the way the desktop allows.
     void leaveScreen();
     void applyWrapRule(TimeField field);
@@ -128,7 +130,7 @@ private:
     // Only the last Start's question counts, and only until the firing answers for itself.
     int lastCheck_ = 0;
     bool firedSinceCheck_ = false;
-    // The warning at Start last shown.
+    // The warning shown for the current Start, the click's and the auto-start's together.
     std::string startWarningShown_;
 };
 

@@ -1591,26 +1591,75 @@ TEST_F(FormHandlersTest, OnlyTheLastStartsAnswerCounts)
               std::vector<std::string>{kWarnOff + "non è consentito a questo utente)."});
 }
 
-// The click's answer comes before the auto-start asks again: the same warning is not
-// shown a second time; other words are.
-TEST_F(FormHandlersTest, TheSameWarningAtStartIsShownOnce)
-{
-    load("[Settings]\nCountdown=1\nAutoCountdown=1\nHH=1\n");
-    view.combo = 0;
-    run(&FormHandlers::BitBtn1Click);
-    checkAnswers.at(0)(PowerAnswer::refused(PowerRefusal::NotPermitted));
-    run(&FormHandlers::Timer3Timer);
-    checkAnswers.at(1)(PowerAnswer::refused(PowerRefusal::NotPermitted));
-    EXPECT_EQ(view.warnings,
-              std::vector<std::string>{kWarnOff + "non è consentito a questo utente)."});
+// Starts one after the other, each answered before the next: by a click on Start or by
+// the auto-start, with the power action selected at that moment.
+enum class StartBy { Click, AutoStart };
 
-    view.warnings.clear();
-    view.combo = 1;
-    run(&FormHandlers::BitBtn1Click);
-    checkAnswers.at(2)(PowerAnswer::refused(PowerRefusal::NotPermitted));
-    EXPECT_EQ(view.warnings,
-              std::vector<std::string>{kWarnRestart + "non è consentito a questo utente)."});
+struct StartAndAnswer {
+    StartBy by;
+    int action;
+    PowerAnswer answer;
+};
+
+struct StartWarningCase {
+    const char* name;
+    std::vector<StartAndAnswer> starts;
+    std::vector<std::string> warnings;
+};
+
+void PrintTo(const StartWarningCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
+
+class StartWarnings : public FormHandlersTest,
+                      public ::testing::WithParamInterface<StartWarningCase> {};
+
+TEST_P(StartWarnings, AreShownOncePerStart)
+{
+    const StartWarningCase& c = GetParam();
+    load("[Settings]\nCountdown=1\nAutoCountdown=1\nHH=1\n");
+    for (const StartAndAnswer& start : c.starts) {
+        view.combo = start.action;
+        run(start.by == StartBy::Click ? &FormHandlers::BitBtn1Click : &FormHandlers::Timer3Timer);
+        checkAnswers.back()(start.answer);
+    }
+    EXPECT_EQ(view.warnings, c.warnings);
+}
+
+const PowerAnswer kNotPermitted = PowerAnswer::refused(PowerRefusal::NotPermitted);
+const std::string kWarnOffNotPermitted = kWarnOff + "non è consentito a questo utente).";
+const std::string kWarnRestartNotPermitted = kWarnRestart + "non è consentito a questo utente).";
+
+INSTANTIATE_TEST_SUITE_P(
+    FormHandlers, StartWarnings,
+    ::testing::Values(
+        // The user has read the click's warning; the auto-start a moment later is the same
+        // Start.
+        StartWarningCase{
+            "click_and_auto_start_together_once",
+            {{StartBy::Click, 0, kNotPermitted}, {StartBy::AutoStart, 0, kNotPermitted}},
+            {kWarnOffNotPermitted}},
+        StartWarningCase{
+            "click_and_auto_start_other_words",
+            {{StartBy::Click, 0, kNotPermitted}, {StartBy::AutoStart, 1, kNotPermitted}},
+            {kWarnOffNotPermitted, kWarnRestartNotPermitted}},
+        StartWarningCase{
+            "auto_start_alone", {{StartBy::AutoStart, 0, kNotPermitted}}, {kWarnOffNotPermitted}},
+        StartWarningCase{"a_later_start_warns_again",
+                         {{StartBy::Click, 0, kNotPermitted}, {StartBy::Click, 0, kNotPermitted}},
+                         {kWarnOffNotPermitted, kWarnOffNotPermitted}},
+        StartWarningCase{"a_later_start_after_a_yes_warns_again",
+                         {{StartBy::Click, 0, kNotPermitted},
+                          {StartBy::Click, 0, PowerAnswer::accepted()},
+                          {StartBy::Click, 0, kNotPermitted}},
+                         {kWarnOffNotPermitted, kWarnOffNotPermitted}},
+        StartWarningCase{"a_start_after_the_pair_warns_again",
+                         {{StartBy::Click, 0, kNotPermitted},
+                          {StartBy::AutoStart, 0, kNotPermitted},
+                          {StartBy::Click, 0, kNotPermitted}},
+                         {kWarnOffNotPermitted, kWarnOffNotPermitted}}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(FormHandlersTest, AnswersAfterTheWindowIsGoneAreDropped)
 {

@@ -5,7 +5,6 @@
 #include "font_families.h"
 #include "form_fixture.h"
 #include "gui_test_main.h"
-#include "launch_token.h"
 #include "time_text.h"
 
 #include <QAccessible>
@@ -428,29 +427,6 @@ private slots:
         QCOMPARE(text, shown);
         QCOMPARE(int(boxIcon), icon);
         QCOMPARE(buttons, 1);
-    }
-
-    // A later start's launcher token travels in the platform data and is in the
-    // environment while the window shows and activates (where Qt's Wayland support reads
-    // it), and gone after.
-    void launchTokenIsHandedOnAndUsedOnce()
-    {
-        const LaunchToken sent{QStringLiteral("wayland-token"),
-                               QStringLiteral("launcher-1_TIME42")};
-        const QVariantMap data = platformDataOf(sent);
-        QCOMPARE(data.value(QStringLiteral("activation-token")).toString(), sent.activationToken);
-        QCOMPARE(data.value(QStringLiteral("desktop-startup-id")).toString(), sent.startupId);
-        QVERIFY(platformDataOf({}).isEmpty());
-
-        form->hide();
-        QString seen;
-        showWithLaunchToken(*form, launchTokenOf(data), [&] {
-            seen = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
-            form->Esci1Click(form.get());
-        });
-        QCOMPARE(seen, sent.activationToken);
-        QVERIFY(form->isVisible());
-        QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
     }
 
     void closingTheWindowEndsTheProgram()

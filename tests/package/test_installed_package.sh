@@ -4,8 +4,9 @@
 # user with a fresh home runs /usr/bin/nocturo (installed_program.sh, as "nobody" when
 # this runs as root); apt-get remove takes every file of it away. The package is
 # removed at the end whatever happens.
-# Exit status 77 (skipped) when a nocturo package is installed already: the test
-# would replace it and take it away.
+# A nocturo package installed already: in CI (CI=true) it is one an interrupted run
+# left, and it is purged first (the test fails when that fails); elsewhere exit status
+# 77 (skipped), since the test would replace it and take it away.
 # Usage: test_installed_package.sh BUILD_DIR FAKE_LOGIND WAIT_SELECTION_OWNER
 set -euo pipefail
 
@@ -40,16 +41,25 @@ package_state() {
 exec 9>"${TMPDIR:-/tmp}/nocturo-installed-package.lock"
 flock -w 1800 9 || fail "another run of this test holds the lock"
 
-if [[ -n $(package_state) && $(package_state) != *not-installed ]]; then
-    log "SKIP: a nocturo package is on this machine already ($(package_state))"
-    exit 77
+installed() {
+    [[ -n $(package_state) && $(package_state) != *not-installed ]]
+}
+
+if installed; then
+    if [[ ${CI:-} != true ]]; then
+        log "SKIP: a nocturo package is on this machine already ($(package_state))"
+        exit 77
+    fi
+    log "CI: purging the nocturo package an interrupted run left ($(package_state))"
+    purged=$(apt_get purge nocturo 2>&1 || "${as_root[@]}" dpkg --purge nocturo 2>&1) || true
+    ! installed || fail "cannot purge the nocturo package left installed ($(package_state)): $purged"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nocturo-package.XXXXXX")
 chmod 0755 -- "$work"
 end_test() {
     local status=$?
-    if [[ -n $(package_state) && $(package_state) != *not-installed ]]; then
+    if installed; then
         log "removing the package left installed"
         apt_get purge nocturo >/dev/null 2>&1 || "${as_root[@]}" dpkg --purge nocturo || true
     fi
