@@ -109,13 +109,16 @@ private:
         }
         if (kind_ == TrayKind::XEmbed)
             dock();
-        const bool shown = kind_ == TrayKind::XEmbed               ? docked_ != nullptr
+        const bool shown = kind_ == TrayKind::XEmbed               ? docked_ && docked_->inTray()
                            : kind_ == TrayKind::StatusNotifierItem ? host == Host::Registered
                                                                    : false;
+        // A tray is given as long to take the icon as a panel that restarts to come back:
+        // one that has not taken it by then is hung, or ignores the request.
+        const bool docking = kind_ == TrayKind::XEmbed && docked_ && !docked_->inTray();
         if (shown) {
             grace_.stop();
             setPresence(Presence::Present);
-        } else if (presence_ == Presence::Present) {
+        } else if (presence_ == Presence::Present || (presence_ == Presence::Unknown && docking)) {
             if (!grace_.isActive())
                 grace_.start();
         } else if (host != Host::Asking) {
@@ -139,6 +142,7 @@ private:
         docked_ = std::make_unique<XEmbedIcon>(picture_, tray, area_.xembedTrayHasAlpha());
         connect(docked_.get(), &XEmbedIcon::restoreRequested, this, &TrayIcon::restoreRequested);
         connect(docked_.get(), &XEmbedIcon::menuRequested, this, &TrayIcon::menuRequested);
+        connect(docked_.get(), &XEmbedIcon::takenByTray, this, &SystemTrayIcon::follow);
     }
 
     // Qt shows the icon as a StatusNotifierItem when a watcher with a registered host is

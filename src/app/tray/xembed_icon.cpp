@@ -59,6 +59,10 @@ XEmbedIcon::XEmbedIcon(const QIcon& picture, quint32 tray, bool translucent)
         const std::uint32_t parentRelative = XCB_BACK_PIXMAP_PARENT_RELATIVE;
         xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXMAP, &parentRelative);
     }
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (geometry)
+        root_ = geometry->root;
     const xcb_atom_t info = internAtom(connection, "_XEMBED_INFO");
     const std::array<std::uint32_t, 2> infoValue{kXEmbedVersion, kXEmbedMapped};
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, info, info, 32,
@@ -77,16 +81,23 @@ XEmbedIcon::~XEmbedIcon()
 
 bool XEmbedIcon::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/)
 {
-    if (eventType != "xcb_generic_event_t" || isVisible())
+    if (eventType != "xcb_generic_event_t" || inTray_)
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_REPARENT_NOTIFY ||
-        static_cast<const xcb_reparent_notify_event_t*>(message)->window != winId())
+    if ((event->response_type & 0x7f) != XCB_REPARENT_NOTIFY)
         return false;
+    const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
+    // A tray that ends hands the windows in its sockets back to the root window.
+    if (reparent->window != winId() || reparent->parent == root_)
+        return false;
+    inTray_ = true;
     // Only the tray moves the window. Mapped on the root window before, it would flash
     // there, and some trays (Xfce's) do not take a window that is mapped already. Qt
     // paints only a window it has shown; the tray maps it, as _XEMBED_INFO asks.
-    QTimer::singleShot(0, this, [this] { show(); });
+    QTimer::singleShot(0, this, [this] {
+        show();
+        emit takenByTray();
+    });
     return false;
 }
 

@@ -21,14 +21,18 @@ public:
     XEmbedIcon& operator=(const XEmbedIcon&) = delete;
 
     [[nodiscard]] quint32 tray() const { return tray_; }
+    // Whether the tray has taken the icon into its socket. Until then there is no icon:
+    // a tray that is hung, or that ignores the request, may never take it.
+    [[nodiscard]] bool inTray() const { return inTray_; }
     // Where the icon is on the screen. Qt does not know the tray's socket the icon sits
     // in, so the X server is asked.
     [[nodiscard]] QRect screenGeometry() const;
 
-    // Shows the icon once the tray has taken it.
+    // Shows the icon once the tray has taken it, and emits takenByTray.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 signals:
+    void takenByTray();
     // A double click of any button.
     void restoreRequested();
     // The right button released.
@@ -46,4 +50,6 @@ private:
     QIcon picture_;
     quint32 tray_;
     bool translucent_;
+    quint32 root_ = 0;
+    bool inTray_ = false;
 };
