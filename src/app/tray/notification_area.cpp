@@ -103,6 +103,11 @@ quint32 NotificationAreaWatch::xembedTrayWindow() const
     return xembed_ ? xembed_->owner() : 0;
 }
 
+unsigned NotificationAreaWatch::xembedTraySerial() const
+{
+    return xembed_ ? xembed_->serial() : 0;
+}
+
 bool NotificationAreaWatch::xembedTrayHasAlpha() const
 {
     return xembed_ && xembed_->alpha();

@@ -134,12 +134,14 @@ private:
     void dock()
     {
         const quint32 tray = area_.xembedTrayWindow();
-        if (docked_ && docked_->tray() == tray)
+        const unsigned serial = area_.xembedTraySerial();
+        if (docked_ && docked_->tray() == tray && dockedSerial_ == serial)
             return;
         docked_.reset();
         if (tray == 0)
             return;
         docked_ = std::make_unique<XEmbedIcon>(picture_, tray, area_.xembedTrayHasAlpha());
+        dockedSerial_ = serial;
         connect(docked_.get(), &XEmbedIcon::restoreRequested, this, &TrayIcon::restoreRequested);
         connect(docked_.get(), &XEmbedIcon::menuRequested, this, &TrayIcon::menuRequested);
         connect(docked_.get(), &XEmbedIcon::takenByTray, this, &SystemTrayIcon::follow);
@@ -215,6 +217,8 @@ private:
     NotificationAreaWatch area_;
     QTimer grace_;
     std::unique_ptr<XEmbedIcon> docked_;
+    // The tray the icon was docked in: a tray that restarts may get the same window.
+    unsigned dockedSerial_ = 0;
     TrayBalloon balloon_;
     std::unique_ptr<ItemRegistrationKeeper> registration_;
 #endif

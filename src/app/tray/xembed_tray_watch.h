@@ -16,6 +16,11 @@
 // it draws its icons in a visual with an alpha channel. A new tray announces itself with
 // a MANAGER message to the root window (Qt listens to the root's structure events); one
 // that ends destroys its window, which this watch listens to. Asked of the X server alone.
+//
+// A tray that restarts may get the window id of the one before (the X server hands the
+// new client the old one's ids), and the program may read the owner only once the new
+// tray has it: so a tray that ended, or announced itself, counts as a new tray even
+// under the same id, and each new tray gets a new serial number.
 class XEmbedTrayWatch final : public QAbstractNativeEventFilter {
 public:
     XEmbedTrayWatch(xcb_connection_t* connection, int screen, std::function<void()> changed)
@@ -25,7 +30,7 @@ public:
                                 ("_NET_SYSTEM_TRAY_S" + QByteArray::number(screen)).toStdString());
         manager_ = internAtom(connection_, "MANAGER");
         visualProperty_ = internAtom(connection_, "_NET_SYSTEM_TRAY_VISUAL");
-        read();
+        read(true);
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~XEmbedTrayWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
@@ -34,6 +39,8 @@ public:
 
     [[nodiscard]] xcb_window_t owner() const { return owner_; }
     [[nodiscard]] bool alpha() const { return alpha_; }
+    // Changes with each new tray, also one under the window id of the one before.
+    [[nodiscard]] unsigned serial() const { return serial_; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
     {
@@ -41,6 +48,7 @@ public:
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         bool reread = false;
+        bool ownerEnded = false;
         switch (event->response_type & 0x7f) {
         case XCB_CLIENT_MESSAGE: {
             const auto* client = static_cast<const xcb_client_message_event_t*>(message);
@@ -49,35 +57,63 @@ public:
             break;
         }
         case XCB_DESTROY_NOTIFY:
-            reread = owner_ != XCB_WINDOW_NONE &&
-                     static_cast<const xcb_destroy_notify_event_t*>(message)->window == owner_;
+            ownerEnded = owner_ != XCB_WINDOW_NONE &&
+                         static_cast<const xcb_destroy_notify_event_t*>(message)->window == owner_;
+            reread = ownerEnded;
             break;
         default:
             break;
         }
-        if (reread) {
-            const xcb_window_t before = owner_;
-            read();
-            // A tray that replaced another one at once needs the icon docked anew too.
-            if (owner_ != before)
-                changed_();
+        if (!reread)
+            return false;
+        const xcb_window_t before = owner_;
+        const unsigned serialBefore = serial_;
+        if (ownerEnded) {
+            read(true);
+            // The owner found now took the selection after the old one ended: its
+            // announcement is on its way, and tells of no other tray.
+            announcementDue_ = owner_ != XCB_WINDOW_NONE;
+        } else {
+            const auto announced =
+                static_cast<const xcb_client_message_event_t*>(message)->data.data32[2];
+            read(!(announcementDue_ && announced == owner_));
+            announcementDue_ = false;
         }
+        // A tray that replaced another one at once needs the icon docked anew too.
+        if (owner_ != before || serial_ != serialBefore)
+            changed_();
         return false;
     }
 
 private:
-    void read()
+    // `anew`: an owner under the id read last is another tray all the same.
+    void read(bool anew)
     {
-        const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
-            connection_, xcb_get_selection_owner(connection_, selection_), nullptr));
-        const xcb_window_t owner = reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
-        if (owner != XCB_WINDOW_NONE && owner != owner_) {
+        // An owner that ends between the two requests below has given its selection up
+        // by the time the server refuses the second: the owner is asked again.
+        constexpr int kAttempts = 3;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+                connection_, xcb_get_selection_owner(connection_, selection_), nullptr));
+            const xcb_window_t owner = reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
+            if (owner == XCB_WINDOW_NONE || (owner == owner_ && !anew)) {
+                owner_ = owner;
+                return;
+            }
             const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            xcb_change_window_attributes(connection_, owner, XCB_CW_EVENT_MASK, &mask);
-            xcb_flush(connection_);
+            const XcbReply<xcb_generic_error_t> error(
+                xcb_request_check(connection_, xcb_change_window_attributes_checked(
+                                                   connection_, owner, XCB_CW_EVENT_MASK, &mask)));
+            if (error) {
+                anew = true;
+                continue;
+            }
             alpha_ = visualHasAlpha(owner);
+            owner_ = owner;
+            ++serial_;
+            return;
         }
-        owner_ = owner;
+        owner_ = XCB_WINDOW_NONE;
     }
 
     // The tray names the visual its icons are drawn in; one of depth 32 has an alpha
@@ -113,4 +149,7 @@ private:
     xcb_atom_t visualProperty_ = XCB_ATOM_NONE;
     xcb_window_t owner_ = XCB_WINDOW_NONE;
     bool alpha_ = false;
+    unsigned serial_ = 0;
+    // The owner was read after the one before ended, before its MANAGER message came.
+    bool announcementDue_ = false;
 };
