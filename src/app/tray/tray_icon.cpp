@@ -37,7 +37,7 @@ public:
         connect(&area_, &NotificationAreaWatch::changed, this, &SystemTrayIcon::follow);
         grace_.setSingleShot(true);
         grace_.setInterval(kReturnGraceMs);
-        connect(&grace_, &QTimer::timeout, this, [this] { setPresence(Presence::Absent); });
+        connect(&grace_, &QTimer::timeout, this, &SystemTrayIcon::gracePassed);
         connect(&balloon_, &TrayBalloon::clicked, this, &TrayIcon::balloonClicked);
 #endif
     }
@@ -98,12 +98,15 @@ private:
         // watcher, a watcher without a host, or one that does not answer) serves until
         // one registers. Both may come up together, one a moment before the other (GNOME's
         // AppIndicator extension brings a watcher and a tray for old icons): the icon then
-        // moves to the host. Once a StatusNotifierItem, it stays one for the life of the
-        // process, as Qt keeps its item.
+        // moves to the host. A watcher that has left for good (gone, or without a host,
+        // past the grace) gives the icon back to an XEmbed tray there is.
         if (kind_ != TrayKind::StatusNotifierItem && host == Host::Registered) {
             balloon_.hide();
             docked_.reset();
             makeStatusNotifierItem();
+        } else if (kind_ == TrayKind::StatusNotifierItem && host != Host::Registered &&
+                   presence_ != Presence::Present && area_.xembedTray()) {
+            leaveStatusNotifierItem();
         } else if (!kind_ && host != Host::Asking && area_.xembedTray()) {
             kind_ = TrayKind::XEmbed;
         }
@@ -128,6 +131,29 @@ private:
     }
 
 #ifndef Q_OS_WIN
+    // The notification area has not shown the icon for the whole grace. The program's
+    // own icon moves from a StatusNotifierItem host that left to an XEmbed tray, and is
+    // given the grace again to be taken; otherwise there is none.
+    void gracePassed()
+    {
+        if (kind_ == TrayKind::StatusNotifierItem && area_.xembedTray()) {
+            leaveStatusNotifierItem();
+            follow();
+            return;
+        }
+        setPresence(Presence::Absent);
+    }
+
+    // Qt keeps its choice of a StatusNotifierItem for the whole run, but the program's
+    // own XEmbed icon does not need it; a new QSystemTrayIcon is a StatusNotifierItem
+    // again once a host returns.
+    void leaveStatusNotifierItem()
+    {
+        registration_.reset();
+        icon_.reset();
+        kind_ = TrayKind::XEmbed;
+    }
+
     // Docks a new icon in the tray there is now, whenever it is another than the one the
     // icon is in: a tray that restarts takes only new windows. Without a tray the icon is
     // taken away, or it would stay on the screen where the old tray left it.
