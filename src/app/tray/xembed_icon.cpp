@@ -1,5 +1,7 @@
 #include "xembed_icon.h"
 
+#include "screen_pixels.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -116,8 +118,7 @@ QRect XEmbedIcon::screenGeometry() const
     if (!origin)
         return this->geometry();
     // The X server counts device pixels, Qt's windows device-independent ones.
-    const qreal ratio = devicePixelRatioF();
-    return {QPoint(qRound(origin->dst_x / ratio), qRound(origin->dst_y / ratio)), size()};
+    return {fromDevicePixels(QPoint(origin->dst_x, origin->dst_y), applicationScreens()), size()};
 }
 
 void XEmbedIcon::paintEvent(QPaintEvent* /*event*/)
