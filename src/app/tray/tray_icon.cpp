@@ -57,9 +57,10 @@ public:
     void showBalloon(const QString& title, const QString& text) override
     {
 #ifndef Q_OS_WIN
-        // Only beside the program's own XEmbed icon: for a StatusNotifierItem Qt would
-        // hand the message to the notification service, the one that just failed.
-        if (kind_ == TrayKind::XEmbed && docked_)
+        // Only beside the program's own XEmbed icon, once a tray shows it: for a
+        // StatusNotifierItem Qt would hand the message to the notification service, the
+        // one that just failed.
+        if (kind_ == TrayKind::XEmbed && docked_ && docked_->inTray())
             balloon_.showNear(title, text, docked_->screenGeometry());
 #else
         Q_UNUSED(title);
