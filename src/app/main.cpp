@@ -9,8 +9,8 @@
 #include "platform.h"
 #include "running_instance.h"
 #include "system_sleep.h"
-#include "tray_icon.h"
-#include "window_list.h"
+#include "tray/tray_icon.h"
+#include "tray/window_list.h"
 
 #include <QDir>
 

@@ -6,6 +6,7 @@
 #include "pictures.h"
 #include "system_sleep.h"
 #include "time_text.h"
+#include "window_minimising.h"
 #include "window_placement.h"
 
 #include <QAction>

@@ -7,8 +7,8 @@
 #include "desktop_notification.h"
 #include "form_controls.h"
 #include "form_handlers.h"
-#include "tray_icon.h"
-#include "window_list.h"
+#include "tray/tray_icon.h"
+#include "tray/window_list.h"
 #include "window_placement.h"
 
 #include <QWidget>

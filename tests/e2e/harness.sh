@@ -38,6 +38,7 @@ source "$E2E_HARNESS_DIR/../support/private_bus.sh"
 E2E_STARTED_PIDS=()
 E2E_END_HOOKS=() # functions run first on the way out, before the processes are ended
 E2E_TRAY_WIDTH=(--widthtype request)
+E2E_TRAY_EDGE=bottom # top beside a StatusNotifierItem bar, which takes the bottom edge
 E2E_PROGRAM_COUNT=0
 E2E_PROGRAM_ENV=() # extra NAME=VALUE for the program alone
 E2E_FAILED=0
@@ -204,7 +205,7 @@ e2e_start_display() {
 # e2e_start_tray_host: trayer at the bottom right, ready when it owns the system
 # tray selection (a program started before that finds no tray).
 e2e_start_tray_host() {
-    trayer --edge bottom --align right "${E2E_TRAY_WIDTH[@]}" --height 32 \
+    trayer --edge "$E2E_TRAY_EDGE" --align right "${E2E_TRAY_WIDTH[@]}" --height 32 \
         --transparent false --SetDockType true --SetPartialStrut true \
         >>"$E2E_DIR/trayer.log" 2>&1 &
     E2E_STARTED_PIDS+=("$!")

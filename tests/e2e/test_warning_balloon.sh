@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # shellcheck source-path=SCRIPTDIR
 # The warning a minute before the firing where the desktop has no notification
-# service: in an XEmbed tray (trayer) the icon shows it in the toolkit's own balloon.
-# A countdown of 61 s, armed by the auto-start, warns at its first tick: the program
-# asks the bus for the service (which is not there) and the balloon appears at the
-# icon; a click on the balloon shows the window again, and the balloon goes away. The
-# toolkit's balloon closes itself on a press on it or on the icon, so the program's own
-# part is checked where no press reaches either: "&Apri" chosen in the icon's menu (the
-# program takes the right button's press for the menu) shows the window again, and the
-# program takes the balloon away. A service that answers with the wrong kind (a number
-# for its list of capabilities) counts as none: the balloon shows all the same.
+# service: in an XEmbed tray (trayer) the program's own icon shows it in the program's
+# balloon, on the screen and right beside the icon. A countdown of 61 s, armed by the
+# auto-start, warns at its first tick: the program asks the bus for the service (which
+# is not there) and the balloon appears at the icon; a click on the balloon shows the
+# window again, and the balloon goes away. Without a press on the balloon: "&Apri"
+# chosen in the icon's menu shows the window again, and the program takes the balloon
+# away. A service that answers with the wrong kind (a number for its list of
+# capabilities) counts as none: the balloon shows all the same.
 # Usage: test_warning_balloon.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
 set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
@@ -46,9 +45,16 @@ launch_until_the_balloon() {
 e2e_check "the auto-start hides the window, the icon is docked; a second later the balloon appears, the service being absent"
 launch_until_the_balloon
 read -r x y width height < <(e2e_geometry "$balloon")
-e2e_log "balloon: window $balloon at $x,$y, $width x $height"
-((y + height <= E2E_SCREEN_HEIGHT && x + width <= E2E_SCREEN_WIDTH)) ||
+read -r icon_x icon_y icon_width icon_height < <(e2e_geometry "$icon")
+e2e_log "balloon: window $balloon at $x,$y, $width x $height; icon at $icon_x,$icon_y, $icon_width x $icon_height"
+((x >= 0 && y >= 0 && x + width <= E2E_SCREEN_WIDTH && y + height <= E2E_SCREEN_HEIGHT)) ||
     e2e_fail "the balloon lies off the screen"
+# The tray is at the bottom: the balloon sits just above the icon, across its middle.
+gap=$((icon_y - (y + height)))
+((gap >= 0 && gap <= 8)) || e2e_fail "the balloon is $gap px above the icon, not right above it"
+icon_middle=$((icon_x + icon_width / 2))
+((x <= icon_middle && icon_middle < x + width)) ||
+    e2e_fail "the balloon ($x to $((x + width))) does not reach over the icon's middle ($icon_middle)"
 grep -q 'member=GetCapabilities' "$E2E_BUS_RECORD" ||
     e2e_fail "the program did not ask for the notification service"
 e2e_screenshot balloon >/dev/null
@@ -67,7 +73,7 @@ launch_until_the_balloon
 (($(grep -c 'member=GetCapabilities' "$E2E_BUS_RECORD") == 2)) ||
     e2e_fail "the program did not ask the service that is there"
 # Down: the menu is open, its first item highlighted, and the balloon still up: the
-# right button's press reached neither the balloon nor the toolkit's icon.
+# right button's press on the icon leaves the balloon alone.
 e2e_tray_menu_choose "$icon" "$pid" Down
 e2e_is_viewable "$balloon" || e2e_fail "the balloon went away as the menu opened"
 xdotool key Return

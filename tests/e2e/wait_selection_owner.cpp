@@ -2,7 +2,8 @@
 // _NET_SYSTEM_TRAY_S<screen>, and a program started before that finds no tray.
 // No command-line tool of x11-utils can ask for a selection's owner.
 //
-// Usage: wait_selection_owner SELECTION TIMEOUT_MS
+// Usage: wait_selection_owner SELECTION TIMEOUT_MS [--print]
+// --print: prints the owner's window id (0x...) once owned.
 // Exit status: 0 once owned, 1 on timeout, 2 on a usage or display error.
 #include "xcb_reply.h"
 
@@ -18,20 +19,21 @@
 
 namespace {
 
-bool isOwned(xcb_connection_t* connection, xcb_atom_t selection)
+xcb_window_t ownerOf(xcb_connection_t* connection, xcb_atom_t selection)
 {
     const auto cookie = xcb_get_selection_owner(connection, selection);
     const XcbReply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(connection, cookie, nullptr));
-    return reply && reply->owner != xcb_window_t{XCB_WINDOW_NONE};
+    return reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SELECTION TIMEOUT_MS\n", argv[0]);
+    const bool print = argc == 4 && std::strcmp(argv[3], "--print") == 0;
+    if (argc != 3 && !print) {
+        std::fprintf(stderr, "usage: %s SELECTION TIMEOUT_MS [--print]\n", argv[0]);
         return 2;
     }
     const std::string selectionName = argv[1];
@@ -48,7 +50,9 @@ int main(int argc, char* argv[])
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 1;
     while (selection != XCB_ATOM_NONE) {
-        if (isOwned(connection, selection)) {
+        if (const xcb_window_t owner = ownerOf(connection, selection); owner != XCB_WINDOW_NONE) {
+            if (print)
+                std::printf("0x%x\n", owner);
             status = 0;
             break;
         }

@@ -1,18 +1,13 @@
 #pragma once
 // The program's own icon in an XEmbed tray (freedesktop.org's system tray protocol): a
-// small window of the program that asks the tray to take it into its socket, and the
-// balloon that shows a notice beside it. The program docks it itself rather than through
-// QSystemTrayIcon, whose choice between XEmbed and a StatusNotifierItem differs from one
-// Qt version to the next.
+// small window of the program that asks the tray to take it into its socket. The program
+// docks it itself rather than through QSystemTrayIcon, whose choice between XEmbed and a
+// StatusNotifierItem differs from one Qt version to the next.
 
 #include <QAbstractNativeEventFilter>
-#include <QFrame>
 #include <QIcon>
 #include <QRect>
-#include <QTimer>
 #include <QWidget>
-
-class QLabel;
 
 class XEmbedIcon final : public QWidget, public QAbstractNativeEventFilter {
     Q_OBJECT
@@ -26,14 +21,18 @@ public:
     XEmbedIcon& operator=(const XEmbedIcon&) = delete;
 
     [[nodiscard]] quint32 tray() const { return tray_; }
+    // Whether the tray has taken the icon into its socket. Until then there is no icon:
+    // a tray that is hung, or that ignores the request, may never take it.
+    [[nodiscard]] bool inTray() const { return inTray_; }
     // Where the icon is on the screen. Qt does not know the tray's socket the icon sits
     // in, so the X server is asked.
     [[nodiscard]] QRect screenGeometry() const;
 
-    // Shows the icon once the tray has taken it.
+    // Shows the icon once the tray has taken it, and emits takenByTray.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 signals:
+    void takenByTray();
     // A double click of any button.
     void restoreRequested();
     // The right button released.
@@ -51,28 +50,6 @@ private:
     QIcon picture_;
     quint32 tray_;
     bool translucent_;
-};
-
-// A notice beside the icon for a desktop without a notification service: a title and a
-// text in a small frameless window. It stays up for a minute at most; a click on it
-// takes it away and emits clicked.
-class TrayBalloon final : public QFrame {
-    Q_OBJECT
-public:
-    TrayBalloon();
-
-    // Shows the notice next to `icon` (screen coordinates), on the side of the screen's
-    // middle.
-    void showNear(const QString& title, const QString& text, const QRect& icon);
-
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    QLabel* title_;
-    QLabel* text_;
-    QTimer lifetime_;
+    quint32 root_ = 0;
+    bool inTray_ = false;
 };

@@ -1,13 +1,14 @@
 #include "xembed_icon.h"
 
+#include "screen_pixels.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
-#include <QVBoxLayout>
+#include <QTimer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -29,8 +30,6 @@ constexpr std::uint32_t kRequestDock = 0;
 // map it.
 constexpr std::uint32_t kXEmbedVersion = 0;
 constexpr std::uint32_t kXEmbedMapped = 1;
-constexpr int kBalloonLifetimeMs = 60'000;
-constexpr int kBalloonGap = 4;
 
 xcb_connection_t* x11Connection()
 {
@@ -62,6 +61,10 @@ XEmbedIcon::XEmbedIcon(const QIcon& picture, quint32 tray, bool translucent)
         const std::uint32_t parentRelative = XCB_BACK_PIXMAP_PARENT_RELATIVE;
         xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXMAP, &parentRelative);
     }
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (geometry)
+        root_ = geometry->root;
     const xcb_atom_t info = internAtom(connection, "_XEMBED_INFO");
     const std::array<std::uint32_t, 2> infoValue{kXEmbedVersion, kXEmbedMapped};
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, info, info, 32,
@@ -80,16 +83,23 @@ XEmbedIcon::~XEmbedIcon()
 
 bool XEmbedIcon::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/)
 {
-    if (eventType != "xcb_generic_event_t" || isVisible())
+    if (eventType != "xcb_generic_event_t" || inTray_)
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_REPARENT_NOTIFY ||
-        static_cast<const xcb_reparent_notify_event_t*>(message)->window != winId())
+    if ((event->response_type & 0x7f) != XCB_REPARENT_NOTIFY)
         return false;
+    const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
+    // A tray that ends hands the windows in its sockets back to the root window.
+    if (reparent->window != winId() || reparent->parent == root_)
+        return false;
+    inTray_ = true;
     // Only the tray moves the window. Mapped on the root window before, it would flash
     // there, and some trays (Xfce's) do not take a window that is mapped already. Qt
     // paints only a window it has shown; the tray maps it, as _XEMBED_INFO asks.
-    QTimer::singleShot(0, this, [this] { show(); });
+    QTimer::singleShot(0, this, [this] {
+        show();
+        emit takenByTray();
+    });
     return false;
 }
 
@@ -108,8 +118,7 @@ QRect XEmbedIcon::screenGeometry() const
     if (!origin)
         return this->geometry();
     // The X server counts device pixels, Qt's windows device-independent ones.
-    const qreal ratio = devicePixelRatioF();
-    return {QPoint(qRound(origin->dst_x / ratio), qRound(origin->dst_y / ratio)), size()};
+    return {fromDevicePixels(QPoint(origin->dst_x, origin->dst_y), applicationScreens()), size()};
 }
 
 void XEmbedIcon::paintEvent(QPaintEvent* /*event*/)
@@ -159,54 +168,4 @@ void XEmbedIcon::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();
     emit restoreRequested();
-}
-
-TrayBalloon::TrayBalloon()
-    : QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), title_(new QLabel(this)),
-      text_(new QLabel(this))
-{
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    setBackgroundRole(QPalette::ToolTipBase);
-    setForegroundRole(QPalette::ToolTipText);
-    setAutoFillBackground(true);
-    QFont bold = title_->font();
-    bold.setBold(true);
-    title_->setFont(bold);
-    text_->setWordWrap(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title_);
-    layout->addWidget(text_);
-    lifetime_.setSingleShot(true);
-    lifetime_.setInterval(kBalloonLifetimeMs);
-    connect(&lifetime_, &QTimer::timeout, this, &QWidget::hide);
-}
-
-void TrayBalloon::showNear(const QString& title, const QString& text, const QRect& icon)
-{
-    title_->setText(title);
-    text_->setText(text);
-    adjustSize();
-    const QScreen* screen = QGuiApplication::screenAt(icon.center());
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    const QRect area = screen != nullptr ? screen->geometry() : QRect(QPoint(), size());
-    // Above an icon in the lower half of the screen, below one in the upper half; along
-    // the edge centred on the icon as far as the screen allows.
-    const int y = icon.center().y() > area.center().y() ? icon.top() - height() - kBalloonGap
-                                                        : icon.bottom() + 1 + kBalloonGap;
-    const int x = icon.center().x() - width() / 2;
-    move(std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - width())),
-         std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - height())));
-    show();
-    raise();
-    lifetime_.start();
-}
-
-void TrayBalloon::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-    lifetime_.stop();
-    hide();
-    emit clicked();
 }

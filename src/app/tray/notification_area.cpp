@@ -1,6 +1,7 @@
 #include "notification_area.h"
 
-#include <QAbstractNativeEventFilter>
+#include "xembed_tray_watch.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -13,13 +14,10 @@
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 
-#include "xcb_reply.h"
-
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -39,109 +37,6 @@ constexpr int kRetryMs = 250;
 constexpr int kRetries = 20;
 
 } // namespace
-
-// The XEmbed tray: the owner of the tray selection of the program's screen, and whether
-// it draws its icons in a visual with an alpha channel. A new tray announces itself with
-// a MANAGER message to the root window (Qt listens to the root's structure events); one
-// that ends destroys its window, which this watch listens to. Asked of the X server alone.
-class XEmbedTrayWatch final : public QAbstractNativeEventFilter {
-public:
-    XEmbedTrayWatch(xcb_connection_t* connection, int screen, std::function<void()> changed)
-        : connection_(connection), changed_(std::move(changed))
-    {
-        selection_ = internAtom(connection_,
-                                ("_NET_SYSTEM_TRAY_S" + QByteArray::number(screen)).toStdString());
-        manager_ = internAtom(connection_, "MANAGER");
-        visualProperty_ = internAtom(connection_, "_NET_SYSTEM_TRAY_VISUAL");
-        read();
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-    ~XEmbedTrayWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
-    XEmbedTrayWatch(const XEmbedTrayWatch&) = delete;
-    XEmbedTrayWatch& operator=(const XEmbedTrayWatch&) = delete;
-
-    [[nodiscard]] xcb_window_t owner() const { return owner_; }
-    [[nodiscard]] bool alpha() const { return alpha_; }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
-    {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        bool reread = false;
-        switch (event->response_type & 0x7f) {
-        case XCB_CLIENT_MESSAGE: {
-            const auto* client = static_cast<const xcb_client_message_event_t*>(message);
-            reread = client->type == manager_ && client->format == 32 &&
-                     client->data.data32[1] == selection_;
-            break;
-        }
-        case XCB_DESTROY_NOTIFY:
-            reread = owner_ != XCB_WINDOW_NONE &&
-                     static_cast<const xcb_destroy_notify_event_t*>(message)->window == owner_;
-            break;
-        default:
-            break;
-        }
-        if (reread) {
-            const xcb_window_t before = owner_;
-            read();
-            // A tray that replaced another one at once needs the icon docked anew too.
-            if (owner_ != before)
-                changed_();
-        }
-        return false;
-    }
-
-private:
-    void read()
-    {
-        const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
-            connection_, xcb_get_selection_owner(connection_, selection_), nullptr));
-        const xcb_window_t owner = reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
-        if (owner != XCB_WINDOW_NONE && owner != owner_) {
-            const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            xcb_change_window_attributes(connection_, owner, XCB_CW_EVENT_MASK, &mask);
-            xcb_flush(connection_);
-            alpha_ = visualHasAlpha(owner);
-        }
-        owner_ = owner;
-    }
-
-    // The tray names the visual its icons are drawn in; one of depth 32 has an alpha
-    // channel. A tray that names none takes icons in the screen's own visual.
-    [[nodiscard]] bool visualHasAlpha(xcb_window_t owner) const
-    {
-        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            connection_,
-            xcb_get_property(connection_, 0, owner, visualProperty_, XCB_ATOM_VISUALID, 0, 1),
-            nullptr));
-        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
-            return false;
-        const xcb_visualid_t visual =
-            *static_cast<const xcb_visualid_t*>(xcb_get_property_value(reply.get()));
-        for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_)); screens.rem;
-             xcb_screen_next(&screens)) {
-            for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem;
-                 xcb_depth_next(&depths)) {
-                for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
-                     xcb_visualtype_next(&visuals)) {
-                    if (visuals.data->visual_id == visual)
-                        return depths.data->depth == 32;
-                }
-            }
-        }
-        return false;
-    }
-
-    xcb_connection_t* connection_;
-    std::function<void()> changed_;
-    xcb_atom_t selection_ = XCB_ATOM_NONE;
-    xcb_atom_t manager_ = XCB_ATOM_NONE;
-    xcb_atom_t visualProperty_ = XCB_ATOM_NONE;
-    xcb_window_t owner_ = XCB_WINDOW_NONE;
-    bool alpha_ = false;
-};
 
 NotificationAreaWatch::NotificationAreaWatch(QObject* parent)
     : QObject(parent), retry_(new QTimer(this))
@@ -206,6 +101,11 @@ bool NotificationAreaWatch::xembedTray() const
 quint32 NotificationAreaWatch::xembedTrayWindow() const
 {
     return xembed_ ? xembed_->owner() : 0;
+}
+
+unsigned NotificationAreaWatch::xembedTraySerial() const
+{
+    return xembed_ ? xembed_->serial() : 0;
 }
 
 bool NotificationAreaWatch::xembedTrayHasAlpha() const

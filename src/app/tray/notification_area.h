@@ -34,6 +34,8 @@ public:
     // The tray's window (0 when there is none): an icon docks there, and docks anew
     // when another one takes its place.
     [[nodiscard]] quint32 xembedTrayWindow() const;
+    // Changes with each new tray, also one that got the window id of the tray before.
+    [[nodiscard]] unsigned xembedTraySerial() const;
     // Whether the tray draws its icons in a visual with an alpha channel.
     [[nodiscard]] bool xembedTrayHasAlpha() const;
     [[nodiscard]] Host statusNotifierHost() const { return host_; }

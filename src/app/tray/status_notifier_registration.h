@@ -1,17 +1,8 @@
-#include "tray_icon.h"
+#pragma once
 
-#include "notification_area.h"
 #include "status_notifier_entry.h"
-#include "xembed_icon.h"
 
-#include <QApplication>
-#include <QMenu>
-#include <QSystemTrayIcon>
-
-#include <memory>
-#include <optional>
-
-#ifndef Q_OS_WIN
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -19,7 +10,10 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QObject>
 #include <QPointer>
+#include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -27,22 +21,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
-#endif
 
-namespace {
-
-// How the icon reaches the user.
-enum class TrayKind {
-    // The program's own widget, docked in the tray; it gets the X mouse events.
-    XEmbed,
-    // The host draws the icon and its menu and calls Activate, SecondaryActivate or
-    // ContextMenu; there is no double click in that protocol.
-    StatusNotifierItem,
-    // The Windows shell reports double clicks and the menu button itself.
-    WindowsShell,
-};
-
-#ifndef Q_OS_WIN
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
 // Keeps a StatusNotifierItem of this process in the host's list. Qt registers the item
@@ -235,198 +214,3 @@ private:
     // Qt's registration met a watcher that did not serve yet.
     bool refused_ = false;
 };
-#endif
-
-class SystemTrayIcon final : public TrayIcon {
-public:
-    SystemTrayIcon()
-    {
-#ifndef Q_OS_WIN
-        connect(&area_, &NotificationAreaWatch::changed, this, &SystemTrayIcon::follow);
-        grace_.setSingleShot(true);
-        grace_.setInterval(kReturnGraceMs);
-        connect(&grace_, &QTimer::timeout, this, [this] { setPresence(Presence::Absent); });
-        connect(&balloon_, &TrayBalloon::clicked, this, &TrayIcon::balloonClicked);
-#endif
-    }
-
-    void add(const QIcon& picture, QMenu* menu) override
-    {
-        picture_ = picture;
-        menu_ = menu;
-        follow();
-    }
-
-    [[nodiscard]] Presence presence() const override
-    {
-        return presence_;
-    }
-
-    void showBalloon(const QString& title, const QString& text) override
-    {
-#ifndef Q_OS_WIN
-        // Only beside the program's own XEmbed icon: for a StatusNotifierItem Qt would
-        // hand the message to the notification service, the one that just failed.
-        if (kind_ == TrayKind::XEmbed && docked_)
-            balloon_.showNear(title, text, docked_->screenGeometry());
-#else
-        Q_UNUSED(title);
-        Q_UNUSED(text);
-#endif
-    }
-
-    void hideBalloon() override
-    {
-#ifndef Q_OS_WIN
-        balloon_.hide();
-#endif
-    }
-
-private:
-#ifndef Q_OS_WIN
-    // A panel that restarts (a shell restart, an extension switched off and on) is
-    // given this long to come back before the icon counts as gone.
-    static constexpr int kReturnGraceMs = 10000;
-#endif
-
-    // Makes the icon once a notification area can take it, then tells whether one
-    // shows it.
-    void follow()
-    {
-        if (picture_.isNull())
-            return;
-#ifdef Q_OS_WIN
-        if (!icon_ && QSystemTrayIcon::isSystemTrayAvailable())
-            makeIcon();
-        setPresence(icon_ ? Presence::Present : Presence::Absent);
-#else
-        using Host = NotificationAreaWatch::Host;
-        const Host host = area_.statusNotifierHost();
-        // A host that shows StatusNotifierItems is preferred; an XEmbed tray (beside no
-        // watcher, a watcher without a host, or one that does not answer) serves until
-        // one registers. Both may come up together, one a moment before the other (GNOME's
-        // AppIndicator extension brings a watcher and a tray for old icons): the icon then
-        // moves to the host. Once a StatusNotifierItem, it stays one for the life of the
-        // process, as Qt keeps its item.
-        if (kind_ != TrayKind::StatusNotifierItem && host == Host::Registered) {
-            balloon_.hide();
-            docked_.reset();
-            makeStatusNotifierItem();
-        } else if (!kind_ && host != Host::Asking && area_.xembedTray()) {
-            kind_ = TrayKind::XEmbed;
-        }
-        if (kind_ == TrayKind::XEmbed)
-            dock();
-        const bool shown = kind_ == TrayKind::XEmbed               ? docked_ != nullptr
-                           : kind_ == TrayKind::StatusNotifierItem ? host == Host::Registered
-                                                                   : false;
-        if (shown) {
-            grace_.stop();
-            setPresence(Presence::Present);
-        } else if (presence_ == Presence::Present) {
-            if (!grace_.isActive())
-                grace_.start();
-        } else if (host != Host::Asking) {
-            setPresence(Presence::Absent);
-        }
-#endif
-    }
-
-#ifndef Q_OS_WIN
-    // Docks a new icon in the tray there is now, whenever it is another than the one the
-    // icon is in: a tray that restarts takes only new windows. Without a tray the icon is
-    // taken away, or it would stay on the screen where the old tray left it.
-    void dock()
-    {
-        const quint32 tray = area_.xembedTrayWindow();
-        if (docked_ && docked_->tray() == tray)
-            return;
-        docked_.reset();
-        if (tray == 0)
-            return;
-        docked_ = std::make_unique<XEmbedIcon>(picture_, tray, area_.xembedTrayHasAlpha());
-        connect(docked_.get(), &XEmbedIcon::restoreRequested, this, &TrayIcon::restoreRequested);
-        connect(docked_.get(), &XEmbedIcon::menuRequested, this, &TrayIcon::menuRequested);
-    }
-
-    // Qt shows the icon as a StatusNotifierItem when a watcher with a registered host is
-    // on the bus, on every Qt 6; it keeps that for the icon's life.
-    void makeStatusNotifierItem()
-    {
-        kind_ = TrayKind::StatusNotifierItem;
-        makeIcon();
-        // The host draws the exported menu itself, at its right button.
-        icon_->setContextMenu(menu_);
-        // Hidden and shown again, Qt's icon registers anew, on a new connection.
-        registration_ = std::make_unique<ItemRegistrationKeeper>([this] {
-            icon_->hide();
-            icon_->show();
-        });
-        registration_->check();
-    }
-#endif
-
-    void makeIcon()
-    {
-        icon_ = std::make_unique<QSystemTrayIcon>();
-        connect(icon_.get(), &QSystemTrayIcon::activated, this, &SystemTrayIcon::onActivated);
-        icon_->setIcon(picture_);
-        icon_->show();
-#ifdef Q_OS_WIN
-        kind_ = TrayKind::WindowsShell;
-#endif
-    }
-
-    void setPresence(Presence presence)
-    {
-        if (presence == presence_)
-            return;
-        presence_ = presence;
-        emit presenceChanged();
-    }
-
-    void onActivated(QSystemTrayIcon::ActivationReason reason)
-    {
-        switch (reason) {
-        case QSystemTrayIcon::DoubleClick:
-            // Only the shell reports these.
-            emit restoreRequested();
-            break;
-        case QSystemTrayIcon::Trigger:
-            // A StatusNotifierItem host's activation (the user's click there) stands
-            // in for the double click it cannot report. The shell's Trigger is the
-            // first click of a double click, or a single click: nothing.
-            if (kind_ == TrayKind::StatusNotifierItem)
-                emit restoreRequested();
-            break;
-        case QSystemTrayIcon::Context:
-            // The shell's menu button, or a host that asks for the menu instead of
-            // drawing the exported one.
-            emit menuRequested();
-            break;
-        case QSystemTrayIcon::MiddleClick:
-        case QSystemTrayIcon::Unknown:
-            break;
-        }
-    }
-
-    QIcon picture_;
-    QMenu* menu_ = nullptr;
-    std::unique_ptr<QSystemTrayIcon> icon_;
-    std::optional<TrayKind> kind_;
-    Presence presence_ = Presence::Unknown;
-#ifndef Q_OS_WIN
-    NotificationAreaWatch area_;
-    QTimer grace_;
-    std::unique_ptr<XEmbedIcon> docked_;
-    TrayBalloon balloon_;
-    std::unique_ptr<ItemRegistrationKeeper> registration_;
-#endif
-};
-
-} // namespace
-
-std::unique_ptr<TrayIcon> makeSystemTrayIcon()
-{
-    return std::make_unique<SystemTrayIcon>();
-}

@@ -1,0 +1,63 @@
+#include "window_minimising.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include "xcb_reply.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// Whether the atom is among the 32-bit atoms of the window's property.
+bool propertyListsAtom(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                       xcb_atom_t atom)
+{
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 4096),
+        nullptr));
+    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + count, atom) != atoms + count;
+}
+
+} // namespace
+
+bool minimisedByWindowManager(const QWindow* window, bool qtSaysMinimised)
+{
+    if (!qtSaysMinimised || window == nullptr ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
+        return qtSaysMinimised;
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr)
+        return qtSaysMinimised;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t hidden = internAtom(connection, "_NET_WM_STATE_HIDDEN");
+    if (!propertyListsAtom(connection, root, internAtom(connection, "_NET_SUPPORTED"), hidden))
+        return true;
+    return propertyListsAtom(connection, static_cast<xcb_window_t>(window->winId()),
+                             internAtom(connection, "_NET_WM_STATE"), hidden);
+}
+
+void requestMinimiseFromWindowManager(const QWindow* window)
+{
+    if (window == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr)
+        return;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    constexpr std::uint32_t kIconicState = 3;
+    sendClientMessage(connection, root,
+                      XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                      static_cast<xcb_window_t>(window->winId()),
+                      internAtom(connection, "WM_CHANGE_STATE"), {kIconicState, 0, 0, 0, 0});
+}
