@@ -5,6 +5,7 @@
 #include "font_families.h"
 #include "form_fixture.h"
 #include "gui_test_main.h"
+#include "launch_token.h"
 #include "time_text.h"
 
 #include <QAccessible>
@@ -427,6 +428,32 @@ private slots:
         QCOMPARE(text, shown);
         QCOMPARE(int(boxIcon), icon);
         QCOMPARE(buttons, 1);
+    }
+
+    // On Wayland a launcher's DESKTOP_STARTUP_ID serves where it set no
+    // XDG_ACTIVATION_TOKEN (GNOME 43's dash); on X11 it stays a startup ID.
+    void activationTokenOnWayland()
+    {
+        struct Case {
+            const char* platform;
+            const char* activationToken;
+            const char* startupId;
+            const char* used;
+        };
+        const Case cases[] = {
+            {"wayland", "xdg-token", "id_TIME0", "xdg-token"},
+            {"wayland", "", "gnome-id", "gnome-id"},
+            {"wayland-egl", "", "gnome-id", "gnome-id"},
+            {"wayland", "", "", ""},
+            {"xcb", "", "id_TIME42", ""},
+            {"xcb", "xdg-token", "id_TIME42", "xdg-token"},
+        };
+        for (const Case& c : cases) {
+            const LaunchToken token{QString::fromLatin1(c.activationToken),
+                                    QString::fromLatin1(c.startupId)};
+            QCOMPARE(activationTokenOf(token, QString::fromLatin1(c.platform)),
+                     QString::fromLatin1(c.used));
+        }
     }
 
     void closingTheWindowEndsTheProgram()
