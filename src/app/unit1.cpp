@@ -560,6 +560,13 @@ void TForm1::hideForm()
 void TForm1::showForm()
 {
     framePlace_.restore(this);
+    // xdg-shell tells a client nothing of a minimise: a window that looks shown to us but
+    // is not active may be minimised, and without a token that the compositor grants,
+    // activating it does nothing. A window mapped anew is never minimised, and it takes
+    // the token, if any, with it.
+    if (isVisible() && !isActiveWindow() &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        hide();
     show();
     raise();
     activateWindow();
