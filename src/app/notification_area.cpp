@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -49,10 +50,14 @@ public:
     XEmbedTrayWatch(xcb_connection_t* connection, int screen, std::function<void()> changed)
         : connection_(connection), changed_(std::move(changed))
     {
-        selection_ = internAtom(connection_,
-                                ("_NET_SYSTEM_TRAY_S" + QByteArray::number(screen)).toStdString());
-        manager_ = internAtom(connection_, "MANAGER");
-        visualProperty_ = internAtom(connection_, "_NET_SYSTEM_TRAY_VISUAL");
+        const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
+        const auto atoms = internAtoms<3>(
+            connection_, {std::string_view(selection.constData(),
+                                           static_cast<std::size_t>(selection.size())),
+                          "MANAGER", "_NET_SYSTEM_TRAY_VISUAL"});
+        selection_ = atoms[0];
+        manager_ = atoms[1];
+        visualProperty_ = atoms[2];
         read();
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
