@@ -52,9 +52,9 @@ public:
     {
         const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
         const auto atoms = internAtoms<3>(
-            connection_, {std::string_view(selection.constData(),
-                                           static_cast<std::size_t>(selection.size())),
-                          "MANAGER", "_NET_SYSTEM_TRAY_VISUAL"});
+            connection_,
+            {std::string_view(selection.constData(), static_cast<std::size_t>(selection.size())),
+             "MANAGER", "_NET_SYSTEM_TRAY_VISUAL"});
         selection_ = atoms[0];
         manager_ = atoms[1];
         visualProperty_ = atoms[2];
