@@ -20,10 +20,28 @@ bench_begin() {
             exit 2
         }
     done
+    BENCH_BUILD_DIR=$build_dir
     BENCH_FLOOR=$(realpath -e -- "$build_dir/bench_floor_window")
     BENCH_MAP_EVENT=$(realpath -e -- "$build_dir/map_event")
     E2E_REPORT_PASS=0
     e2e_begin "bench-$1" "$build_dir/nocturo" "$build_dir/fake_logind" "$build_dir/wait_selection_owner"
+}
+
+# bench_program PROGRAM: the built PROGRAM's path; ends the bench when it is missing.
+bench_program() {
+    [[ -x $BENCH_BUILD_DIR/$1 ]] || {
+        echo "bench: $BENCH_BUILD_DIR/$1 is missing; build first (see bench/README.md)" >&2
+        exit 2
+    }
+    realpath -e -- "$BENCH_BUILD_DIR/$1"
+}
+
+# bench_qt_version: the version of the Qt Core library Nocturo runs with (6.4.2, ...).
+bench_qt_version() {
+    local core
+    core=$(ldd "$E2E_NOCTURO" | awk '$1 ~ /^libQt6Core\.so/ { print $3 }')
+    core=$(realpath -e -- "$core")
+    echo "${core##*.so.}"
 }
 
 # bench_median NUMBER...: the median (the mean of the middle two for an even count).

@@ -14,3 +14,8 @@ QStringList installedFamilies(const QStringList& families)
     }
     return result.isEmpty() ? families : result;
 }
+
+void readInstalledFamilies()
+{
+    static_cast<void>(QFontDatabase::families());
+}

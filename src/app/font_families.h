@@ -7,3 +7,7 @@
 // when none is. Qt picks the same face either way, but a missing first family makes
 // it ask fontconfig for a sorted fallback of every font before it tries the next one.
 QStringList installedFamilies(const QStringList& families);
+
+// Reads the list of installed families, which starts fontconfig the first time: the
+// program does that before its first text anyway, and can do it while it waits.
+void readInstalledFamilies();

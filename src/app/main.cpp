@@ -4,6 +4,7 @@
 #include "application.h"
 #include "desktop_notification.h"
 #include "errors.h"
+#include "font_families.h"
 #include "launch_token.h"
 #include "pictures.h"
 #include "platform.h"
@@ -45,6 +46,16 @@ int main(int argc, char* argv[])
     NocturoApplication application(argc, argv);
     try {
         application.setWindowIcon(programPicture());
+        const QString executable =
+            QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+        nocturo::SettingsFiles settings =
+            nocturo::platform::settingsFiles(executable.toStdString());
+        // A start with the settings file of a running program shows that one instead. The
+        // bus answers while the font list, which the window's first text needs, is read.
+        RunningInstance instance(settings.save, nocturo::platform::loginSession(), launchToken);
+        readInstalledFamilies();
+        if (instance.handedOver())
+            return 0;
         const auto clock = nocturo::platform::systemClock();
         WindowServices services;
         services.clock = clock.get();
@@ -54,14 +65,6 @@ int main(int argc, char* argv[])
         services.makeDesktopNotification = [] { return std::make_unique<DesktopNotification>(); };
         services.makeWindowList = &makeSystemWindowList;
         services.makeSystemSleep = [] { return std::make_unique<SystemSleep>(); };
-        const QString executable =
-            QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-        nocturo::SettingsFiles settings =
-            nocturo::platform::settingsFiles(executable.toStdString());
-        // A start with the settings file of a running program shows that one instead.
-        RunningInstance instance(settings.save, nocturo::platform::loginSession(), launchToken);
-        if (instance.handedOver())
-            return 0;
         services.settingsPath = std::move(settings.save);
         services.settingsLoadPath = std::move(settings.load);
         services.files = &nocturo::platform::fileSystem();

@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 
 #include <filesystem>
 #include <system_error>
@@ -29,6 +30,12 @@ std::string resolvedPath(const std::string& path)
     return error ? path : resolved.string();
 }
 
+QString objectPath()
+{
+    return QString::fromLatin1(nocturo::kInstanceObjectPath.data(),
+                               static_cast<qsizetype>(nocturo::kInstanceObjectPath.size()));
+}
+
 QDBusMessage requestName(const QString& name, uint flags)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
@@ -40,38 +47,48 @@ QDBusMessage requestName(const QString& name, uint flags)
 } // namespace
 
 RunningInstance::RunningInstance(const std::string& settingsPath, const std::string& loginSession,
-                                 const LaunchToken& token)
+                                 LaunchToken token)
+    : startToken_(std::move(token))
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    const QString name = QString::fromStdString(
+    name_ = QString::fromStdString(
         nocturo::instanceBusNameFor(resolvedPath(settingsPath), loginSession));
-    const QString path =
-        QString::fromLatin1(nocturo::kInstanceObjectPath.data(),
-                            static_cast<qsizetype>(nocturo::kInstanceObjectPath.size()));
     // Served before the name is taken, so that no later start finds the name without it.
-    bus.registerObject(path, this, QDBusConnection::ExportScriptableSlots);
+    bus.registerObject(objectPath(), this, QDBusConnection::ExportScriptableSlots);
+    // Only the bus daemon answers this one, at once; handedOver() reads the answer.
+    nameRequest_.emplace(bus.asyncCall(requestName(name_, kDoNotQueue), kAnswerMs));
+}
 
-    // Only the bus daemon answers this one, at once.
-    const QDBusMessage taken = bus.call(requestName(name, kDoNotQueue), QDBus::Block, kAnswerMs);
+bool RunningInstance::handedOver()
+{
+    if (!nameRequest_)
+        return handedOver_;
+    QDBusPendingCall request = *nameRequest_;
+    nameRequest_.reset();
+    request.waitForFinished();
+    const QDBusMessage taken = request.reply();
     if (taken.type() != QDBusMessage::ReplyMessage)
-        return;
+        return false;
     const uint answer = taken.arguments().value(0).toUInt();
     if (answer == kPrimaryOwner || answer == kAlreadyOwner)
-        return;
+        return false;
 
+    QDBusConnection bus = QDBusConnection::sessionBus();
     QDBusMessage activate = QDBusMessage::createMethodCall(
-        name, path, QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
-    activate << platformDataOf(token);
+        name_, objectPath(), QStringLiteral("org.freedesktop.Application"),
+        QStringLiteral("Activate"));
+    activate << platformDataOf(startToken_);
     activate.setAutoStartService(false);
     const QDBusMessage shown = bus.call(activate, QDBus::Block, kAnswerMs);
     handedOver_ = shown.type() == QDBusMessage::ReplyMessage;
     if (!handedOver_) {
         // The owner is hung or just went: this start runs on its own, and answers later
         // starts once the name is free. Nothing waits for this answer.
-        bus.send(requestName(name, 0));
+        bus.send(requestName(name_, 0));
     }
+    return handedOver_;
 }
 
 void RunningInstance::setReady()

@@ -8,9 +8,11 @@
 
 #include "launch_token.h"
 
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QVariantMap>
 
+#include <optional>
 #include <string>
 
 class TForm1;
@@ -19,16 +21,16 @@ class RunningInstance final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 public:
-    // Takes the name for the settings file at settingsPath (the file Save writes) in
-    // loginSession (platform::loginSession()), or, when another program holds it, asks that
-    // one to show its window with this start's token. Waits at most kAnswerMs for that
-    // answer: a program that does not answer (hung, stopped) is taken as gone.
+    // Asks for the name for the settings file at settingsPath (the file Save writes) in
+    // loginSession (platform::loginSession()), without waiting for the answer.
     RunningInstance(const std::string& settingsPath, const std::string& loginSession,
-                    const LaunchToken& token);
+                    LaunchToken token);
 
     // The running program with the same settings file showed its window: this start
-    // is to end.
-    [[nodiscard]] bool handedOver() const { return handedOver_; }
+    // is to end. The first call reads the bus's answer and, when another program holds
+    // the name, asks that one to show its window with this start's token, waiting at most
+    // kAnswerMs: a program that does not answer (hung, stopped) is taken as gone.
+    [[nodiscard]] bool handedOver();
 
     // From now on a request to show the window is carried out at once; one that came
     // earlier (while the window was being made) is carried out now.
@@ -48,6 +50,9 @@ signals:
     void showRequested();
 
 private:
+    QString name_;
+    LaunchToken startToken_;
+    std::optional<QDBusPendingCall> nameRequest_;
     bool handedOver_ = false;
     bool ready_ = false;
     bool pending_ = false;

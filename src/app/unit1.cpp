@@ -161,13 +161,14 @@ FormServices withSleepLocks(WindowServices services, SystemSleep* sleep)
 
 TForm1::TForm1(WindowServices services)
     : QWidget(nullptr), makeTrayIcon_(std::move(services.makeTrayIcon)),
-      notification_(services.makeDesktopNotification ? services.makeDesktopNotification()
-                                                     : nullptr),
+      makeDesktopNotification_(std::move(services.makeDesktopNotification)),
       sleep_(services.makeSystemSleep ? services.makeSystemSleep() : nullptr),
       makeWindowList_(std::move(services.makeWindowList)),
       handlers_(*this, withSleepLocks(std::move(services), sleep_.get()))
 {
     Form1 = this;
+    // The notification area is asked first: its answers come while the controls are made.
+    TrayIcon1 = makeTrayIcon_();
     composeControls();
     composeTrayIcon();
     wireEvents();
@@ -298,7 +299,6 @@ void TForm1::composeControls()
 
 void TForm1::composeTrayIcon()
 {
-    TrayIcon1 = makeTrayIcon_();
     if (!TrayIcon1)
         throwTrayIconNotAdded();
     TrayIcon1->add(clockPicture(), PopupMenu1);
@@ -344,14 +344,6 @@ void TForm1::wireEvents()
     connect(TrayIcon1.get(), &TrayIcon::menuRequested, this, &TForm1::ShowMenu);
     // The warning before the firing: a click on it is "&Apri", its "Chiudi" "&Chiudi".
     connect(TrayIcon1.get(), &TrayIcon::balloonClicked, this, [this] { Esci1Click(Esci1); });
-    if (notification_) {
-        connect(notification_.get(), &DesktopNotification::clicked, this,
-                [this] { Esci1Click(Esci1); });
-        connect(notification_.get(), &DesktopNotification::closeChosen, this,
-                [this] { Esci2Click(Esci2); });
-        connect(notification_.get(), &DesktopNotification::unavailable, TrayIcon1.get(),
-                &TrayIcon::showBalloon);
-    }
     connect(TrayIcon1.get(), &TrayIcon::presenceChanged, this, &TForm1::reportDesktop);
     if (sleep_) {
         connect(sleep_.get(), &SystemSleep::sleepAnnounced, this,
@@ -366,6 +358,21 @@ void TForm1::wireEvents()
         RadioButton1->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
         RadioButton2->setFocusPolicy(checked ? Qt::ClickFocus : Qt::StrongFocus);
     });
+}
+
+void TForm1::composeDesktopNotification()
+{
+    if (notification_ || !makeDesktopNotification_)
+        return;
+    notification_ = makeDesktopNotification_();
+    if (!notification_)
+        return;
+    connect(notification_.get(), &DesktopNotification::clicked, this,
+            [this] { Esci1Click(Esci1); });
+    connect(notification_.get(), &DesktopNotification::closeChosen, this,
+            [this] { Esci2Click(Esci2); });
+    connect(notification_.get(), &DesktopNotification::unavailable, TrayIcon1.get(),
+            &TrayIcon::showBalloon);
 }
 
 void TForm1::centreOnDesktop()
@@ -629,6 +636,7 @@ void TForm1::showShutdownWarning(const std::string& title, const std::string& te
 {
     const QString qtitle = QString::fromStdString(title);
     const QString qtext = QString::fromStdString(text);
+    composeDesktopNotification();
     if (notification_)
         notification_->show(qtitle, qtext, programPicture().pixmap(32, 32).toImage());
     else
@@ -647,6 +655,11 @@ void TForm1::showEvent(QShowEvent* event)
     if (windowTitle() != caption_)
         setWindowTitle(caption_);
     QWidget::showEvent(event);
+    // The first frame shows no warning: the notification service's subscriptions on the
+    // session bus are made once the window is on the screen. The first warning comes a
+    // timer tick after Start at the earliest.
+    if (!notification_ && makeDesktopNotification_)
+        QTimer::singleShot(0, this, &TForm1::composeDesktopNotification);
 }
 
 void TForm1::changeEvent(QEvent* event)

@@ -116,6 +116,7 @@ protected:
 private:
     void composeControls();
     void composeTrayIcon();
+    void composeDesktopNotification();
     void wireEvents();
     // Tells the behaviour what the desktop now offers to bring the window back.
     void reportDesktop();
@@ -151,6 +152,7 @@ private:
     [[nodiscard]] QTimer* timerOf(nocturo::FormTimer timer) const;
 
     std::function<std::unique_ptr<TrayIcon>()> makeTrayIcon_;
+    std::function<std::unique_ptr<DesktopNotification>()> makeDesktopNotification_;
     std::unique_ptr<DesktopNotification> notification_;
     std::unique_ptr<SystemSleep> sleep_;
     std::function<std::unique_ptr<WindowList>()> makeWindowList_;

@@ -25,6 +25,25 @@ inline xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
+// Atoms by name in one round trip to the X server: every request is sent before the
+// first answer is read.
+template <std::size_t N>
+std::array<xcb_atom_t, N> internAtoms(xcb_connection_t* connection,
+                                      const std::array<std::string_view, N>& names)
+{
+    std::array<xcb_intern_atom_cookie_t, N> cookies{};
+    for (std::size_t i = 0; i < N; ++i)
+        cookies[i] =
+            xcb_intern_atom(connection, 0, static_cast<uint16_t>(names[i].size()), names[i].data());
+    std::array<xcb_atom_t, N> atoms{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const XcbReply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(connection, cookies[i], nullptr));
+        atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+    return atoms;
+}
+
 // Sends a client message of format 32 about `window` to `destination` with `eventMask`
 // (the root window with the substructure masks for a window manager, the tray itself
 // with none) and flushes it.

@@ -208,6 +208,30 @@ private slots:
         QVERIFY(fixture->shutdownRequests.empty());
     }
 
+    // The desktop's notification service has no part in the first frame: it is taken up
+    // once the window is on the screen, once.
+    void notificationServiceIsTakenUpAfterTheWindowShows()
+    {
+        stopForm();
+        fixture = std::make_unique<FormFixture>();
+        int made = 0;
+        WindowServices services = fixture->services();
+        services.makeDesktopNotification = [&made] {
+            ++made;
+            return std::make_unique<DesktopNotification>();
+        };
+        form.reset(createMainWindow(std::move(services)));
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(made, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTRY_COMPARE(made, 1);
+        form->hide();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCoreApplication::processEvents();
+        QCOMPARE(made, 1);
+    }
+
     // Without the desktop's notification service the warning a minute before the
     // firing is the icon's balloon; a click on it is "&Apri"; the firing takes it back.
     void warningGoesToTheBalloonWhoseClickShowsTheWindow()

@@ -13,7 +13,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -35,18 +34,11 @@ public:
         : connection_(connection),
           root_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root)
     {
-        const std::array<const char*, 3> names{"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",
-                                               "_NET_CLIENT_LIST"};
-        std::array<xcb_intern_atom_cookie_t, 3> cookies{};
-        for (std::size_t i = 0; i < names.size(); ++i)
-            cookies.at(i) = xcb_intern_atom(
-                connection_, 0, static_cast<std::uint16_t>(std::strlen(names.at(i))), names.at(i));
-        std::array<xcb_atom_t*, 3> atoms{&supportingCheck_, &supported_, &clientList_};
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            const XcbReply<xcb_intern_atom_reply_t> reply(
-                xcb_intern_atom_reply(connection_, cookies.at(i), nullptr));
-            *atoms.at(i) = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        }
+        const auto atoms = internAtoms<3>(
+            connection_, {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_CLIENT_LIST"});
+        supportingCheck_ = atoms[0];
+        supported_ = atoms[1];
+        clientList_ = atoms[2];
         hearRootProperties();
         lists_ = read();
         QCoreApplication::instance()->installNativeEventFilter(this);

@@ -65,12 +65,12 @@ XEmbedIcon::XEmbedIcon(const QIcon& picture, quint32 tray, bool translucent)
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
     if (geometry)
         root_ = geometry->root;
-    const xcb_atom_t info = internAtom(connection, "_XEMBED_INFO");
+    const auto [info, opcode] =
+        internAtoms<2>(connection, {"_XEMBED_INFO", "_NET_SYSTEM_TRAY_OPCODE"});
     const std::array<std::uint32_t, 2> infoValue{kXEmbedVersion, kXEmbedMapped};
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, info, info, 32,
                         static_cast<std::uint32_t>(infoValue.size()), infoValue.data());
-    sendClientMessage(connection, tray_, XCB_EVENT_MASK_NO_EVENT, tray_,
-                      internAtom(connection, "_NET_SYSTEM_TRAY_OPCODE"),
+    sendClientMessage(connection, tray_, XCB_EVENT_MASK_NO_EVENT, tray_, opcode,
                       {XCB_CURRENT_TIME, kRequestDock, window, 0, 0});
     // Shown once the tray has taken the window into its socket (see nativeEventFilter).
     QCoreApplication::instance()->installNativeEventFilter(this);

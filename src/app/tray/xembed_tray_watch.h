@@ -9,7 +9,9 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 // The XEmbed tray: the owner of the tray selection of the program's screen, and whether
@@ -26,10 +28,14 @@ public:
     XEmbedTrayWatch(xcb_connection_t* connection, int screen, std::function<void()> changed)
         : connection_(connection), changed_(std::move(changed))
     {
-        selection_ = internAtom(connection_,
-                                ("_NET_SYSTEM_TRAY_S" + QByteArray::number(screen)).toStdString());
-        manager_ = internAtom(connection_, "MANAGER");
-        visualProperty_ = internAtom(connection_, "_NET_SYSTEM_TRAY_VISUAL");
+        const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
+        const auto atoms = internAtoms<3>(
+            connection_,
+            {std::string_view(selection.constData(), static_cast<std::size_t>(selection.size())),
+             "MANAGER", "_NET_SYSTEM_TRAY_VISUAL"});
+        selection_ = atoms[0];
+        manager_ = atoms[1];
+        visualProperty_ = atoms[2];
         read(true);
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
