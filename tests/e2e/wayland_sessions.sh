@@ -126,20 +126,21 @@ e2e_gnome_token() {
 # --- KWin on Wayland, with plasmashell --------------------------------------------------
 
 # e2e_start_kwin_wayland: KWin's virtual back end (1280 x 800) with Xwayland; the test's
-# input tool (python3) is trusted with fake input through a desktop entry, the way
-# Plasma's own tools are (KWIN_WAYLAND_NO_PERMISSION_CHECKS would leave plasmashell
-# unprivileged, and KWin would refuse its activation tokens). Exports WAYLAND_DISPLAY
+# input tool (python3) is trusted with fake input and activation tokens through a desktop
+# entry, the way Plasma's own tools are (KWIN_WAYLAND_NO_PERMISSION_CHECKS would leave
+# plasmashell unprivileged, and KWin would refuse its activation tokens). Exports WAYLAND_DISPLAY
 # and DISPLAY (its Xwayland); sets E2E_SESSION=kwin.
 e2e_start_kwin_wayland() {
     local kwin=$E2E_DIR/kwin_wayland sycoca=kbuildsycoca6 xwayland deadline
     command -v kbuildsycoca6 >/dev/null || sycoca=kbuildsycoca5
     e2e_session_env KDE
     export KDE_FULL_SESSION=true XDG_SESSION_DESKTOP=KDE
-    KDE_SESSION_VERSION=$(kwin_wayland --version 2>/dev/null | grep -o ' [0-9]*' | head -n 1 | tr -d ' ')
+    KDE_SESSION_VERSION=5
+    command -v kded6 >/dev/null && KDE_SESSION_VERSION=6
     export KDE_SESSION_VERSION
     mkdir -p -- "$XDG_DATA_HOME/applications"
     printf '[Desktop Entry]\nType=Application\nName=Nocturo e2e input\nExec=%s\nX-KDE-Wayland-Interfaces=%s\n' \
-        "$(readlink -f /usr/bin/python3)" org_kde_kwin_fake_input >"$XDG_DATA_HOME/applications/nocturo-e2e-input.desktop"
+        "$(readlink -f /usr/bin/python3)" org_kde_kwin_fake_input,org_kde_plasma_window_management >"$XDG_DATA_HOME/applications/nocturo-e2e-input.desktop"
     $sycoca --noincremental >>"$E2E_DIR/kbuildsycoca.log" 2>&1
     # The packaged binary carries a file capability (cap_sys_resource), which exec refuses
     # where the process may not gain it; a plain copy runs the same.
@@ -158,14 +159,14 @@ e2e_start_kwin_wayland() {
         e2e_before "$deadline" || e2e_fail "KWin did not start within 30 s"
         sleep 0.1
     done
-    until xwayland=$(e2e_children "$E2E_KWIN_PID" | while read -r pid; do
-        [[ $(cat "/proc/$pid/comm" 2>/dev/null) == Xwayland ]] && echo "$pid"; done) && [[ -n $xwayland ]]; do
+    until xwayland=$(e2e_child_named "$E2E_KWIN_PID" Xwayland) && [[ -n $xwayland ]]; do
         e2e_before "$deadline" || e2e_fail "KWin started no Xwayland within 30 s"
         sleep 0.1
     done
     DISPLAY=$(tr '\0' '\n' <"/proc/$xwayland/cmdline" | grep -m 1 '^:[0-9]')
-    XAUTHORITY=$(tr '\0' '\n' <"/proc/$xwayland/cmdline" | grep -A 1 -x -- -auth | tail -n +2)
-    export DISPLAY XAUTHORITY
+    export DISPLAY
+    XAUTHORITY=$(tr '\0' '\n' <"/proc/$xwayland/cmdline" | grep -A 1 -x -- -auth | tail -n +2) &&
+        export XAUTHORITY || unset XAUTHORITY
     # KWin 5.27 finds a client's desktop entry only in a database rebuilt after its first
     # lookup: one refused connection, a rebuild, then fake input is granted.
     e2e_kwin_input move 1 1 2>/dev/null || {
@@ -173,6 +174,14 @@ e2e_start_kwin_wayland() {
         e2e_wait_state yes 10 0.5 e2e_kwin_input move 1 1 2>/dev/null ||
             e2e_fail "KWin does not take the test's fake input"
     }
+}
+
+# e2e_child_named PID NAME: the PID of the process's child with that command name.
+e2e_child_named() {
+    local child
+    for child in $(e2e_children "$1"); do
+        [[ $(cat "/proc/$child/comm" 2>/dev/null) != "$2" ]] || echo "$child"
+    done
 }
 
 # e2e_start_plasma: what draws Plasma's panel and tray in the KWin session: kded (the
