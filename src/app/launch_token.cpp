@@ -105,11 +105,19 @@ LaunchToken launchTokenOf(const QVariantMap& platformData)
             platformData.value(kStartupIdKey).toString()};
 }
 
+QString activationTokenOf(const LaunchToken& token, const QString& platformName)
+{
+    if (!token.activationToken.isEmpty() || !platformName.startsWith(QLatin1String("wayland")))
+        return token.activationToken;
+    return token.startupId;
+}
+
 void showWithLaunchToken(QWidget& window, const LaunchToken& token,
                          const std::function<void()>& show)
 {
-    if (!token.activationToken.isEmpty())
-        qputenv(kActivationTokenVariable, token.activationToken.toUtf8());
+    if (const QString activationToken = activationTokenOf(token, QGuiApplication::platformName());
+        !activationToken.isEmpty())
+        qputenv(kActivationTokenVariable, activationToken.toUtf8());
     show();
     qunsetenv(kActivationTokenVariable);
     if (!token.startupId.isEmpty())

@@ -25,6 +25,11 @@ LaunchToken launchTokenFromEnvironment();
 QVariantMap platformDataOf(const LaunchToken& token);
 LaunchToken launchTokenOf(const QVariantMap& platformData);
 
+// The launch's XDG activation token under Qt's platform platformName. On Wayland
+// DESKTOP_STARTUP_ID serves where XDG_ACTIVATION_TOKEN is absent: GLib's launchers
+// (GNOME 43's dash) pass the token in that variable alone.
+QString activationTokenOf(const LaunchToken& token, const QString& platformName);
+
 // Runs show, which shows and activates window, with the token. Qt's Wayland support
 // activates a window with XDG_ACTIVATION_TOKEN: the variable holds the token during show
 // and is gone after it, used or not, as launchers expect. On X11 the window then carries

@@ -8,14 +8,39 @@
 #include "pictures.h"
 #include "platform.h"
 #include "running_instance.h"
+#include "session_platform.h"
 #include "system_sleep.h"
 #include "tray_icon.h"
 #include "window_list.h"
 
 #include <QDir>
 
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Qt picks its window system as the application object is made: the choice comes first.
+void chooseWindowSystem()
+{
+    const QByteArray qtPlatform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray sessionType = qgetenv("XDG_SESSION_TYPE");
+    const QByteArray currentDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+    const QByteArray x11Display = qgetenv("DISPLAY");
+    const auto view = [](const QByteArray& bytes) {
+        return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    };
+    const std::string platform = nocturo::platformForSession(
+        {view(qtPlatform), view(sessionType), view(currentDesktop), view(x11Display)});
+    if (!platform.empty())
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    chooseWindowSystem();
     const LaunchToken launchToken = launchTokenFromEnvironment();
     NocturoApplication application(argc, argv);
     try {

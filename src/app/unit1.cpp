@@ -117,7 +117,7 @@ private:
         if (!handle_->isExposed())
             return;
         if (window_->isMinimized()) {
-            if (requests_ > 0 && minimisedByWindowManager(handle_, true))
+            if (requests_ > 0 && minimisedByWindowManager(handle_, true, true))
                 finish();
             return;
         }
@@ -642,18 +642,21 @@ void TForm1::changeEvent(QEvent* event)
         static_cast<const QWindowStateChangeEvent*>(event)->oldState().testFlag(
             Qt::WindowMinimized))
         handlers_.WindowListRestore();
-    // Only a window on the screen is minimised by the user. A window manager that takes
-    // a window in (at its show, or when the manager itself starts) may call it iconic
-    // for a moment before it puts it on the screen (GNOME Shell, while its frame is
-    // made): hiding it then would lose it.
+    // A window manager that takes a window in (at its show, or when the manager itself
+    // starts) may call it iconic for a moment before it puts it on the screen (GNOME
+    // Shell, while its frame is made): hiding it then would lose it. The manager's mark
+    // tells a real minimise apart, even when the window left the screen before Qt
+    // reported the state (KWin unmaps it first); without the mark, only a window on the
+    // screen is minimised by the user.
     // Hidden only after the state change is done; a restore may have come first.
     const QWindow* handle = windowHandle();
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && handle &&
-        handle->isExposed())
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible() && minimisedByWindowManager(windowHandle(), isMinimized()))
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        const bool onScreen = handle != nullptr && handle->isExposed();
+        QTimer::singleShot(0, this, [this, onScreen] {
+            if (isVisible() && minimisedByWindowManager(windowHandle(), isMinimized(), onScreen))
                 Minimize();
         });
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -188,19 +188,20 @@ bool propertyListsAtom(xcb_connection_t* connection, xcb_window_t window, xcb_at
 
 } // namespace
 
-bool minimisedByWindowManager(const QWindow* window, bool qtSaysMinimised)
+bool minimisedByWindowManager(const QWindow* window, bool qtSaysMinimised, bool wasOnScreen)
 {
+    const bool qtsWord = qtSaysMinimised && wasOnScreen;
     if (!qtSaysMinimised || window == nullptr ||
         QGuiApplication::platformName() != QLatin1String("xcb"))
-        return qtSaysMinimised;
+        return qtsWord;
     const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr)
-        return qtSaysMinimised;
+        return qtsWord;
     xcb_connection_t* connection = x11->connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t hidden = internAtom(connection, "_NET_WM_STATE_HIDDEN");
     if (!propertyListsAtom(connection, root, internAtom(connection, "_NET_SUPPORTED"), hidden))
-        return true;
+        return qtsWord;
     return propertyListsAtom(connection, static_cast<xcb_window_t>(window->winId()),
                              internAtom(connection, "_NET_WM_STATE"), hidden);
 }

@@ -1088,6 +1088,18 @@ e2e_start_xfwm4() {
     "$E2E_WAIT_SELECTION_OWNER" WM_S0 10000 || e2e_fail "xfwm4 did not take the screen within 10 s"
 }
 
+# e2e_start_kwin_x11: KWin as the X11 window manager (frames, no tray of its own, its
+# compositor off), with its settings in the test's folder (after e2e_start_buses); ready
+# when it manages the screen.
+e2e_start_kwin_x11() {
+    export XDG_CONFIG_HOME=$E2E_DIR/config
+    mkdir -p -- "$XDG_CONFIG_HOME"
+    env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb KWIN_COMPOSE=N HOME="$E2E_DIR" \
+        kwin_x11 --replace >>"$E2E_DIR/kwin_x11.log" 2>&1 &
+    E2E_STARTED_PIDS+=("$!")
+    "$E2E_WAIT_SELECTION_OWNER" WM_S0 20000 || e2e_fail "kwin_x11 did not take the screen within 20 s"
+}
+
 e2e_title_is() {
     [[ $(e2e_title "$1") == "$2" ]]
 }

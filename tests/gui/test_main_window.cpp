@@ -453,6 +453,29 @@ private slots:
         QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
     }
 
+    void activationTokenOnWayland_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("activationToken");
+        QTest::addColumn<QString>("startupId");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("Wayland, both") << "wayland" << "xdg-token" << "id_TIME0" << "xdg-token";
+        QTest::newRow("Wayland, startup ID alone") << "wayland" << "" << "gnome-id" << "gnome-id";
+        QTest::newRow("Wayland, EGL variant") << "wayland-egl" << "" << "gnome-id" << "gnome-id";
+        QTest::newRow("Wayland, none") << "wayland" << "" << "" << "";
+        QTest::newRow("X11, startup ID alone") << "xcb" << "" << "id_TIME42" << "";
+        QTest::newRow("X11, both") << "xcb" << "xdg-token" << "id_TIME42" << "xdg-token";
+    }
+
+    void activationTokenOnWayland()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, activationToken);
+        QFETCH(QString, startupId);
+        QFETCH(QString, used);
+        QCOMPARE(activationTokenOf({activationToken, startupId}, platform), used);
+    }
+
     void closingTheWindowEndsTheProgram()
     {
         QSignalSpy closed(form.get(), &TForm1::closed);
