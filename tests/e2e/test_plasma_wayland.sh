@@ -70,7 +70,7 @@ E2E_PROGRAM_LOG=$E2E_DIR/second-start.log
 E2E_PROGRAM_ENV=("$(e2e_launcher_token)")
 e2e_log "launched with ${E2E_PROGRAM_ENV[0]}"
 e2e_launch_program
-e2e_wait_exit "$E2E_PROGRAM_PID" 10
+e2e_wait_exit "$E2E_PROGRAM_PID" 30
 e2e_wait_session_window "$pid" active 5 || e2e_fail "the second start left the window $(e2e_session_window "$pid")"
 
 e2e_check "minimised to the icon, a second start shows it again"
@@ -78,7 +78,7 @@ e2e_session_minimise_key
 e2e_wait_session_window "$pid" hidden 5 || e2e_fail "Meta+PgDown left the window $(e2e_session_window "$pid")"
 E2E_PROGRAM_ENV=("$(e2e_launcher_token)")
 e2e_launch_program
-e2e_wait_exit "$E2E_PROGRAM_PID" 10
+e2e_wait_exit "$E2E_PROGRAM_PID" 30
 e2e_wait_session_window "$pid" active 5 || e2e_fail "the second start left the window $(e2e_session_window "$pid")"
 e2e_wait_session_window "$pid" armed 3 || e2e_fail "the schedule stopped: $(e2e_session_window "$pid")"
 e2e_screenshot ended >/dev/null

@@ -225,7 +225,7 @@ e2e_kwin_script() {
     done
     gdbus call --session --dest org.kde.KWin --object-path /Scripting \
         --method org.kde.kwin.Scripting.unloadScript "e2e$mark" >/dev/null
-    sed -n "/begin-$mark/,/end-$mark/p" "$E2E_DIR/kwin.log" | grep -v -- "-$mark" | sed 's/^js: //'
+    sed -n "/begin-$mark/,/end-$mark/{/-$mark/!s/^js: //p}" "$E2E_DIR/kwin.log"
 }
 
 # The windows and the active one in both KWin 5's and KWin 6's scripting interface.
