@@ -15,10 +15,17 @@ source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
 source "$(dirname -- "${BASH_SOURCE[0]}")/wayland_sessions.sh"
 
 e2e_private_tmp "$@"
-e2e_begin gnome_wayland "$@"
+# E2E_SESSION_PLATFORM=wayland (test_gnome_wayland_native.sh): the program on Wayland by
+# the user's choice. There the compositor places the window, and a minimise it makes
+# never reaches the program: the window stays minimised, and the icon and a second
+# start undo it.
+platform=${E2E_SESSION_PLATFORM:-session}
+minimised_to=hidden
+[[ $platform == session ]] || minimised_to=minimised
+e2e_begin gnome_wayland$([[ $platform == session ]] || echo _native) "$@"
 e2e_start_buses
 e2e_start_gnome_wayland without
-E2E_PROGRAM_PLATFORM=session
+E2E_PROGRAM_PLATFORM=$platform
 e2e_install_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=0 HH=1 mm=0 ss=0 mode=0)"
 program_exe=$E2E_PROGRAM_EXE
 e2e_launch_program
@@ -26,7 +33,11 @@ pid=$E2E_PROGRAM_PID
 
 e2e_check "the window opens centred on the screen, framed by GNOME"
 e2e_wait_session_window "$pid" active 30 || e2e_fail "the window did not come up active: $(e2e_session_window "$pid")"
-e2e_expect_session_window_centred "$pid"
+if [[ $platform == session ]]; then
+    e2e_expect_session_window_centred "$pid"
+else
+    e2e_log "the window where the compositor put it: $(e2e_session_window "$pid")"
+fi
 e2e_screenshot started >/dev/null
 
 e2e_check "no notification area: a click on Start minimises the window into the window list"
@@ -45,7 +56,7 @@ e2e_gnome_tray_extension enable
 item=$(e2e_wait_sni_item "$pid" 15)
 read -r ix iy < <(e2e_session_icon_centre)
 e2e_session_minimise_key
-e2e_wait_session_window "$pid" hidden 5 || e2e_fail "Super+H left the window $(e2e_session_window "$pid")"
+e2e_wait_session_window "$pid" "$minimised_to" 5 || e2e_fail "Super+H left the window $(e2e_session_window "$pid")"
 
 e2e_check "a double click on the icon brings the window back"
 /usr/bin/python3 "$E2E_SESSIONS_DIR/gnome_input.py" move "$ix" "$iy" sleep 0.2 dclick
@@ -55,7 +66,7 @@ e2e_gnome_eval 'Main.panel.menuManager.activeMenu ? Main.panel.menuManager.activ
 
 e2e_check "minimised by the shell, the window goes to the icon; \"Apri\" brings it back"
 e2e_gnome_eval "global.display.list_all_windows().filter(w => w.get_pid() == $pid).forEach(w => w.minimize())" >/dev/null
-e2e_wait_session_window "$pid" hidden 5 || e2e_fail "minimised, the window stayed $(e2e_session_window "$pid")"
+e2e_wait_session_window "$pid" "$minimised_to" 5 || e2e_fail "minimised, the window stayed $(e2e_session_window "$pid")"
 apri=$(e2e_expect_sni_menu "$item" | awk '$2 == "_Apri" { print $1 }')
 e2e_sni_menu_click "$item" "$apri"
 e2e_wait_session_window "$pid" active 5 || e2e_fail "\"Apri\" left the window $(e2e_session_window "$pid")"
@@ -76,7 +87,7 @@ e2e_wait_session_window "$pid" active 5 || e2e_fail "the second start left the w
 
 e2e_check "minimised to the icon, a second start from the dash shows it again"
 e2e_session_minimise_key
-e2e_wait_session_window "$pid" hidden 5 || e2e_fail "Super+H left the window $(e2e_session_window "$pid")"
+e2e_wait_session_window "$pid" "$minimised_to" 5 || e2e_fail "Super+H left the window $(e2e_session_window "$pid")"
 E2E_PROGRAM_ENV=("$(e2e_launcher_token)")
 e2e_launch_program
 e2e_wait_exit "$E2E_PROGRAM_PID" 30

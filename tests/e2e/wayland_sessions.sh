@@ -169,11 +169,15 @@ e2e_start_kwin_wayland() {
         export XAUTHORITY || unset XAUTHORITY
     # KWin 5.27 finds a client's desktop entry only in a database rebuilt after its first
     # lookup: one refused connection, a rebuild, then fake input is granted.
-    e2e_kwin_input move 1 1 2>/dev/null || {
+    # KWin reads the rebuilt database when it notices the file changed: under load that
+    # can take a while, so the rebuild is repeated.
+    local attempt
+    for attempt in 1 2 3; do
+        ! e2e_kwin_input move 1 1 2>/dev/null || return 0
         $sycoca --noincremental >>"$E2E_DIR/kbuildsycoca.log" 2>&1
-        e2e_wait_state yes 10 0.5 e2e_kwin_input move 1 1 2>/dev/null ||
-            e2e_fail "KWin does not take the test's fake input"
-    }
+        ! e2e_wait_state yes 10 0.5 e2e_kwin_input move 1 1 2>/dev/null || return 0
+    done
+    e2e_fail "KWin does not take the test's fake input"
 }
 
 # e2e_child_named PID NAME: the PID of the process's child with that command name.
