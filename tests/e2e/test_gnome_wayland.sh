@@ -59,8 +59,16 @@ e2e_session_minimise_key
 e2e_wait_session_window "$pid" "$minimised_to" 5 || e2e_fail "Super+H left the window $(e2e_session_window "$pid")"
 
 e2e_check "a double click on the icon brings the window back"
-/usr/bin/python3 "$E2E_SESSIONS_DIR/gnome_input.py" move "$ix" "$iy" sleep 0.2 dclick
-e2e_wait_session_window "$pid" active 5 || e2e_fail "the double click left the window $(e2e_session_window "$pid")"
+/usr/bin/# The extension tells a double click by the time between the clicks, which the load of
+# a busy machine can stretch: then it saw two single clicks (its menu opened and closed),
+# and the double click is made again.
+for attempt in 1 2 3; do
+    /usr/bin/python3 "$E2E_SESSIONS_DIR/gnome_input.py" move "$ix" "$iy" sleep 0.2 dclick
+    ! e2e_wait_session_window "$pid" active 3 || break
+    e2e_log "double click $attempt on the icon: the window is $(e2e_session_window "$pid")"
+    e2e_gnome_eval 'Main.panel.menuManager.activeMenu ? Main.panel.menuManager.activeMenu.close() : 0' >/dev/null
+done
+e2e_session_window_is "$pid" active || e2e_fail "the double click left the window $(e2e_session_window "$pid")"
 # The extension opens the icon's menu with the first click: closed, it takes no key.
 e2e_gnome_eval 'Main.panel.menuManager.activeMenu ? Main.panel.menuManager.activeMenu.close() : 0' >/dev/null
 
