@@ -31,15 +31,33 @@ def main():
         return bus.call_sync(SERVICE, path, interface, method, parameters, None,
                              Gio.DBusCallFlags.NONE, 10000, None).unpack()
 
-    (session,) = call("/org/gnome/Mutter/RemoteDesktop", SERVICE, "CreateSession")
     interface = SERVICE + ".Session"
-    call(session, interface, "Start")
+    session = None
+
+    def start_session():
+        nonlocal session
+        (session,) = call("/org/gnome/Mutter/RemoteDesktop", SERVICE, "CreateSession")
+        call(session, interface, "Start")
+
+    def notify(method, signature, arguments):
+        # GNOME Shell 43 now and then closes a remote desktop session on its own (the
+        # session's object is gone): the event goes again in a new one. The pointer's
+        # place and the pressed keys belong to the seat, not to the session.
+        try:
+            call(session, interface, method, signature, arguments)
+        except GLib.Error as error:
+            if "UnknownMethod" not in error.message:
+                raise
+            start_session()
+            call(session, interface, method, signature, arguments)
+
+    start_session()
 
     def button(code, pressed):
-        call(session, interface, "NotifyPointerButton", "(ib)", (code, pressed))
+        notify("NotifyPointerButton", "(ib)", (code, pressed))
 
     def key(keysym, pressed):
-        call(session, interface, "NotifyKeyboardKeysym", "(ub)", (keysym, pressed))
+        notify("NotifyKeyboardKeysym", "(ub)", (keysym, pressed))
 
     def keysym(name):
         return int(name, 16) if name.startswith("0x") else KEYSYMS[name]
@@ -52,9 +70,9 @@ def main():
         if action == "move":
             x, y = float(actions[index]), float(actions[index + 1])
             index += 2
-            call(session, interface, "NotifyPointerMotionRelative", "(dd)", (5000.0, 5000.0))
+            notify("NotifyPointerMotionRelative", "(dd)", (5000.0, 5000.0))
             time.sleep(0.05)
-            call(session, interface, "NotifyPointerMotionRelative", "(dd)", (x - width + 1, y - height + 1))
+            notify("NotifyPointerMotionRelative", "(dd)", (x - width + 1, y - height + 1))
         elif action in ("click", "dclick"):
             code = BUTTONS[1]
             if action == "click" and index < len(actions) and actions[index].isdigit():
@@ -83,7 +101,10 @@ def main():
         else:
             raise SystemExit(f"unknown action {action}")
         time.sleep(0.1)
-    call(session, interface, "Stop")
+    try:
+        call(session, interface, "Stop")
+    except GLib.Error:
+        pass  # closed by the shell already
 
 
 if __name__ == "__main__":

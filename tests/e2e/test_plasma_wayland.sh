@@ -7,7 +7,8 @@
 # manager, and it comes back from there still armed. With plasmashell's tray:
 # minimising (Meta+PgDown) sends the window to the icon, a click on the icon and "Apri"
 # bring it back, and a second start with a launcher's activation token brings a covered
-# window forward. No power request leaves before its time.
+# window forward; a used or malformed token leaves it shown. No power request leaves
+# before its time.
 # Usage: test_plasma_wayland.sh NOCTURO FAKE_LOGIND WAIT_SELECTION_OWNER
 set -euo pipefail
 source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
@@ -18,13 +19,15 @@ e2e_private_tmp "$@"
 # the user's choice. There the compositor places the window, and a minimise it makes
 # never reaches the program: the window stays minimised, and the icon and a second
 # start undo it.
-platform=${E2E_SESSION_PLATFORM:-session}
+program_platform=${E2E_SESSION_PLATFORM:-session}
 minimised_to=hidden
-[[ $platform == session ]] || minimised_to=minimised
-e2e_begin plasma_wayland$([[ $platform == session ]] || echo _native) "$@"
+[[ $program_platform == session ]] || minimised_to=minimised
+name=plasma_wayland
+[[ $program_platform == session ]] || name+=_native
+e2e_begin "$name" "$@"
 e2e_start_buses
 e2e_start_kwin_wayland
-E2E_PROGRAM_PLATFORM=$platform
+E2E_PROGRAM_PLATFORM=$program_platform
 e2e_install_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=0 HH=1 mm=0 ss=0 mode=0)"
 program_exe=$E2E_PROGRAM_EXE
 e2e_launch_program
@@ -32,7 +35,7 @@ pid=$E2E_PROGRAM_PID
 
 e2e_check "the window opens centred on the screen, framed by KWin"
 e2e_wait_session_window "$pid" active 30 || e2e_fail "the window did not come up active: $(e2e_session_window "$pid")"
-if [[ $platform == session ]]; then
+if [[ $program_platform == session ]]; then
     e2e_expect_session_window_centred "$pid"
 else
     e2e_log "the window where the compositor put it: $(e2e_session_window "$pid")"
@@ -93,6 +96,16 @@ e2e_wait_exit "$E2E_PROGRAM_PID" 30
 e2e_wait_session_window "$pid" active 5 || e2e_fail "the second start left the window $(e2e_session_window "$pid")"
 e2e_wait_session_window "$pid" armed 3 || e2e_fail "the schedule stopped: $(e2e_session_window "$pid")"
 e2e_screenshot ended >/dev/null
+
+e2e_check "a second start with a used or a malformed token leaves the window shown and armed"
+used=${E2E_PROGRAM_ENV[0]}
+for launch_variable in "$used" "${used%%=*}=not-a-token"; do
+    E2E_PROGRAM_ENV=("$launch_variable")
+    e2e_launch_program
+    e2e_wait_exit "$E2E_PROGRAM_PID" 30
+    e2e_wait_session_window "$pid" shown 5 || e2e_fail "after a start with $launch_variable: $(e2e_session_window "$pid")"
+    e2e_session_window_is "$pid" armed || e2e_fail "the schedule stopped: $(e2e_session_window "$pid")"
+done
 
 e2e_check "no power request reached the login manager"
 [[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was called: $(e2e_fake_calls)"

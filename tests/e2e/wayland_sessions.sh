@@ -165,8 +165,11 @@ e2e_start_kwin_wayland() {
     done
     DISPLAY=$(tr '\0' '\n' <"/proc/$xwayland/cmdline" | grep -m 1 '^:[0-9]')
     export DISPLAY
-    XAUTHORITY=$(tr '\0' '\n' <"/proc/$xwayland/cmdline" | grep -A 1 -x -- -auth | tail -n +2) &&
-        export XAUTHORITY || unset XAUTHORITY
+    if XAUTHORITY=$(tr '\0' '\n' <"/proc/$xwayland/cmdline" | grep -A 1 -x -- -auth | tail -n +2); then
+        export XAUTHORITY
+    else
+        unset XAUTHORITY
+    fi
     # KWin 5.27 finds a client's desktop entry only in a database rebuilt after its first
     # lookup: one refused connection, a rebuild, then fake input is granted.
     # KWin reads the rebuilt database when it notices the file changed: under load that
