@@ -25,7 +25,11 @@ e2e_private_tmp() {
             echo "SKIP: a session of its own needs root (a mount namespace with a private /tmp)"
             exit 77
         fi
-        E2E_IN_PRIVATE_TMP=1 exec unshare --mount --net --propagation private -- bash "$0" "$@"
+        # In a chroot (the Debian 13 root) "/" is no mount point and its propagation
+        # cannot change: there the mounts stay with the chroot's own tree.
+        local propagation=private
+        mountpoint -q / || propagation=unchanged
+        E2E_IN_PRIVATE_TMP=1 exec unshare --mount --net --propagation "$propagation" -- bash "$0" "$@"
     fi
     local keep=() path
     # The build and the sources stay reachable when they lie under /tmp.
@@ -131,7 +135,7 @@ e2e_gnome_token() {
 # plasmashell unprivileged, and KWin would refuse its activation tokens). Exports WAYLAND_DISPLAY
 # and DISPLAY (its Xwayland); sets E2E_SESSION=kwin.
 e2e_start_kwin_wayland() {
-    local kwin=$E2E_DIR/kwin_wayland sycoca=kbuildsycoca6 xwayland deadline
+    local kwin=$E2E_DIR/kwin_wayland sycoca=kbuildsycoca6 sockets keys deadline
     command -v kbuildsycoca6 >/dev/null || sycoca=kbuildsycoca5
     e2e_session_env KDE
     export KDE_FULL_SESSION=true XDG_SESSION_DESKTOP=KDE
@@ -159,14 +163,19 @@ e2e_start_kwin_wayland() {
         e2e_before "$deadline" || e2e_fail "KWin did not start within 30 s"
         sleep 0.1
     done
-    until xwayland=$(e2e_child_named "$E2E_KWIN_PID" Xwayland) && [[ -n $xwayland ]]; do
-        e2e_before "$deadline" || e2e_fail "KWin started no Xwayland within 30 s"
+    # KWin 6 starts Xwayland when the first X client connects, on a socket it listens on
+    # at once: in this private /tmp, the only one. Its clients' key (when it uses one)
+    # lies in the runtime folder.
+    sockets=(/tmp/.X11-unix/X[0-9]*)
+    until [[ -S ${sockets[0]} ]]; do
+        e2e_before "$deadline" || e2e_fail "KWin offered no Xwayland within 30 s"
         sleep 0.1
+        sockets=(/tmp/.X11-unix/X[0-9]*)
     done
-    DISPLAY=$(tr '\0' '\n' <"/proc/$xwayland/cmdline" | grep -m 1 '^:[0-9]')
-    export DISPLAY
-    if XAUTHORITY=$(tr '\0' '\n' <"/proc/$xwayland/cmdline" | grep -A 1 -x -- -auth | tail -n +2); then
-        export XAUTHORITY
+    export DISPLAY=:${sockets[0]##*/X}
+    keys=("$XDG_RUNTIME_DIR"/xauth_*)
+    if [[ -f ${keys[0]} ]]; then
+        export XAUTHORITY=${keys[0]}
     else
         unset XAUTHORITY
     fi
@@ -181,14 +190,6 @@ e2e_start_kwin_wayland() {
         ! e2e_wait_state yes 10 0.5 e2e_kwin_input move 1 1 2>/dev/null || return 0
     done
     e2e_fail "KWin does not take the test's fake input"
-}
-
-# e2e_child_named PID NAME: the PID of the process's child with that command name.
-e2e_child_named() {
-    local child
-    for child in $(e2e_children "$1"); do
-        [[ $(cat "/proc/$child/comm" 2>/dev/null) != "$2" ]] || echo "$child"
-    done
 }
 
 # e2e_start_plasma: what draws Plasma's panel and tray in the KWin session: kded (the
