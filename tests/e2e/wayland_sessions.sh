@@ -139,6 +139,9 @@ e2e_start_kwin_wayland() {
     command -v kbuildsycoca6 >/dev/null || sycoca=kbuildsycoca5
     e2e_session_env KDE
     export KDE_FULL_SESSION=true XDG_SESSION_DESKTOP=KDE
+    # As Plasma 6's start-up does: its menu of applications, by which KDE's database finds
+    # the desktop entries (Plasma 5's library falls back to its own "kf5-" menu).
+    [[ ! -f /etc/xdg/menus/plasma-applications.menu ]] || export XDG_MENU_PREFIX=plasma-
     KDE_SESSION_VERSION=5
     command -v kded6 >/dev/null && KDE_SESSION_VERSION=6
     export KDE_SESSION_VERSION
