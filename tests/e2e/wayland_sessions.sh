@@ -253,9 +253,12 @@ e2e_session_window() {
     if [[ $E2E_SESSION == gnome ]]; then
         e2e_gnome_eval "$(e2e_gnome_window_js "$1")" | sed 's/ ;; .*//'
     else
+        # KWin 6's scripts do not tell an X11 window from a Wayland one: Xwayland does.
+        local kind=wayland
+        [[ -z $(xdotool search --pid "$1" 2>/dev/null) ]] || kind=x11
         e2e_kwin_script "$E2E_KWIN_WINDOWS.filter(c => c.pid == $1 && c.normalWindow).forEach(c => print(
             [c.frameGeometry.x, c.frameGeometry.y, c.frameGeometry.width, c.frameGeometry.height, c.minimized,
-             c == $E2E_KWIN_ACTIVE, c.windowId ? 'x11' : 'wayland', !c.noBorder].join(' ') + '|' + c.caption));" |
+             c == $E2E_KWIN_ACTIVE, '$kind', !c.noBorder].join(' ') + '|' + c.caption));" |
             head -n 1
     fi
 }
