@@ -14,11 +14,13 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -514,7 +516,14 @@ void TForm1::setComboIndex(int index)
 
 void TForm1::enableControl(FormControl control, bool enabled)
 {
-    controlOf(control)->setEnabled(enabled);
+    QWidget* widget = controlOf(control);
+    // A disabled control hands its focus on. Qt's Wayland support then asks the compositor
+    // to activate the window again, with the serial of the click or key that armed it;
+    // KWin grants that after the window was minimised, and the window comes back.
+    const bool movesFocus = !enabled && widget->hasFocus() &&
+                            QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const QSignalBlocker quietFocusChange(movesFocus ? qApp : nullptr);
+    widget->setEnabled(enabled);
 }
 
 void TForm1::enableTimer(FormTimer timer, bool enabled)

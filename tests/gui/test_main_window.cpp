@@ -453,27 +453,30 @@ private slots:
         QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
     }
 
-    void activationTokenOnWayland_data()
-    {
-        QTest::addColumn<QString>("platform");
-        QTest::addColumn<QString>("activationToken");
-        QTest::addColumn<QString>("startupId");
-        QTest::addColumn<QString>("used");
-        QTest::newRow("Wayland, both") << "wayland" << "xdg-token" << "id_TIME0" << "xdg-token";
-        QTest::newRow("Wayland, startup ID alone") << "wayland" << "" << "gnome-id" << "gnome-id";
-        QTest::newRow("Wayland, EGL variant") << "wayland-egl" << "" << "gnome-id" << "gnome-id";
-        QTest::newRow("Wayland, none") << "wayland" << "" << "" << "";
-        QTest::newRow("X11, startup ID alone") << "xcb" << "" << "id_TIME42" << "";
-        QTest::newRow("X11, both") << "xcb" << "xdg-token" << "id_TIME42" << "xdg-token";
-    }
-
+    // On Wayland a launcher's DESKTOP_STARTUP_ID serves where it set no
+    // XDG_ACTIVATION_TOKEN (GNOME 43's dash); on X11 it stays a startup ID.
     void activationTokenOnWayland()
     {
-        QFETCH(QString, platform);
-        QFETCH(QString, activationToken);
-        QFETCH(QString, startupId);
-        QFETCH(QString, used);
-        QCOMPARE(activationTokenOf({activationToken, startupId}, platform), used);
+        struct Case {
+            const char* platform;
+            const char* activationToken;
+            const char* startupId;
+            const char* used;
+        };
+        const Case cases[] = {
+            {"wayland", "xdg-token", "id_TIME0", "xdg-token"},
+            {"wayland", "", "gnome-id", "gnome-id"},
+            {"wayland-egl", "", "gnome-id", "gnome-id"},
+            {"wayland", "", "", ""},
+            {"xcb", "", "id_TIME42", ""},
+            {"xcb", "xdg-token", "id_TIME42", "xdg-token"},
+        };
+        for (const Case& c : cases) {
+            const LaunchToken token{QString::fromLatin1(c.activationToken),
+                                    QString::fromLatin1(c.startupId)};
+            QCOMPARE(activationTokenOf(token, QString::fromLatin1(c.platform)),
+                     QString::fromLatin1(c.used));
+        }
     }
 
     void closingTheWindowEndsTheProgram()
