@@ -75,6 +75,11 @@ if [[ -n $icon ]]; then
     # shellcheck disable=SC2086 # "X Y"
     e2e_session_click $icon
 else
+    # plasmashell's click: a token of its own for the item, when it takes one, then Activate.
+    gdbus call --session --dest "$item" --object-path /StatusNotifierItem \
+        --method org.kde.StatusNotifierItem.ProvideXdgActivationToken \
+        "$(/usr/bin/python3 "$E2E_SESSIONS_DIR/kwin_wayland.py" token plasmashell)" >/dev/null 2>&1 ||
+        e2e_log "the item takes no activation token"
     e2e_sni_call "$item" Activate 0 0
 fi
 e2e_wait_session_window "$pid" active 5 || e2e_fail "the click on the icon left the window $(e2e_session_window "$pid")"
