@@ -33,7 +33,7 @@ program_exe=$E2E_PROGRAM_EXE
 e2e_launch_program
 pid=$E2E_PROGRAM_PID
 
-e2e_check "the window opens centred on the screen, framed by GNOME"
+e2e_check "the window opens active$([[ $program_platform != session ]] || echo ", centred on the screen, framed by GNOME")"
 e2e_wait_session_window "$pid" active 30 || e2e_fail "the window did not come up active: $(e2e_session_window "$pid")"
 if [[ $program_platform == session ]]; then
     e2e_expect_session_window_centred "$pid"
