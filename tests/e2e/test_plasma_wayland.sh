@@ -15,27 +15,27 @@ source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
 source "$(dirname -- "${BASH_SOURCE[0]}")/wayland_sessions.sh"
 
 e2e_private_tmp "$@"
-# E2E_SESSION_PLATFORM=wayland (test_plasma_wayland_native.sh): the program on Wayland by
-# the user's choice. There the compositor places the window, and a minimise it makes
-# never reaches the program: the window stays minimised, and the icon and a second
-# start undo it.
-program_platform=${E2E_SESSION_PLATFORM:-session}
+# E2E_SESSION_XWAYLAND=no (test_plasma_wayland_native.sh): a session without Xwayland,
+# where the program runs on Wayland. There the compositor places the window, and a
+# minimise it makes never reaches the program: the window stays minimised, and the icon
+# and a second start undo it.
+E2E_XWAYLAND=${E2E_SESSION_XWAYLAND:-yes}
 minimised_to=hidden
-[[ $program_platform == session ]] || minimised_to=minimised
+[[ $E2E_XWAYLAND == yes ]] || minimised_to=minimised
 name=plasma_wayland
-[[ $program_platform == session ]] || name+=_native
+[[ $E2E_XWAYLAND == yes ]] || name+=_native
 e2e_begin "$name" "$@"
 e2e_start_buses
 e2e_start_kwin_wayland
-E2E_PROGRAM_PLATFORM=$program_platform
+E2E_PROGRAM_PLATFORM=session
 e2e_install_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=0 HH=1 mm=0 ss=0 mode=0)"
 program_exe=$E2E_PROGRAM_EXE
 e2e_launch_program
 pid=$E2E_PROGRAM_PID
 
-e2e_check "the window opens active$([[ $program_platform != session ]] || echo ", centred on the screen, framed by KWin")"
+e2e_check "the window opens active$([[ $E2E_XWAYLAND == no ]] || echo ", centred on the screen, framed by KWin")"
 e2e_wait_session_window "$pid" active 30 || e2e_fail "the window did not come up active: $(e2e_session_window "$pid")"
-if [[ $program_platform == session ]]; then
+if [[ $E2E_XWAYLAND == yes ]]; then
     e2e_expect_session_window_centred "$pid"
 else
     e2e_log "the window where the compositor put it: $(e2e_session_window "$pid")"

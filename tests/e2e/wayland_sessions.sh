@@ -13,6 +13,7 @@
 #   e2e_session_window "$E2E_PROGRAM_PID"   # "X Y W H minimised active kind decorated title"
 
 E2E_SESSIONS_DIR=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
+E2E_XWAYLAND=yes # no: the session offers no Xwayland (gnome-shell --no-x11; KWin without it)
 
 # e2e_private_tmp ARG...: runs the calling test again, with the same arguments, in a
 # mount and network namespace of its own with a fresh /tmp. mutter refuses a shared
@@ -64,7 +65,8 @@ e2e_session_env() {
 # (after e2e_start_buses). Ready once it started and its overview is closed. Exports
 # WAYLAND_DISPLAY and DISPLAY (its Xwayland); sets E2E_SESSION=gnome.
 e2e_start_gnome_wayland() {
-    local extensions="[]" settings_dir=$E2E_DIR/config/glib-2.0/settings deadline
+    local extensions="[]" settings_dir=$E2E_DIR/config/glib-2.0/settings deadline no_x11=()
+    [[ $E2E_XWAYLAND == yes ]] || no_x11=(--no-x11)
     [[ $1 == with ]] && extensions="['$E2E_GNOME_TRAY_EXTENSION']"
     e2e_session_env GNOME
     mkdir -p -- "$settings_dir"
@@ -73,7 +75,8 @@ e2e_start_gnome_wayland() {
     E2E_WAYLAND_DISPLAY=wayland-gnome
     GSETTINGS_BACKEND=keyfile XDG_SESSION_DESKTOP=gnome gnome-shell --wayland --headless \
         --virtual-monitor "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}" \
-        --wayland-display "$E2E_WAYLAND_DISPLAY" --unsafe-mode >>"$E2E_DIR/gnome-shell.log" 2>&1 &
+        --wayland-display "$E2E_WAYLAND_DISPLAY" --unsafe-mode "${no_x11[@]}" \
+        >>"$E2E_DIR/gnome-shell.log" 2>&1 &
     E2E_GNOME_PID=$!
     E2E_STARTED_PIDS+=("$E2E_GNOME_PID")
     E2E_SESSION=gnome
@@ -82,10 +85,12 @@ e2e_start_gnome_wayland() {
         e2e_is_running "$E2E_GNOME_PID" || e2e_fail "GNOME Shell ended at start: $(tail -n 5 "$E2E_DIR/gnome-shell.log")"
         e2e_fail "GNOME Shell did not start within 60 s"
     }
-    DISPLAY=$(e2e_gnome_eval 'imports.gi.GLib.getenv("DISPLAY")')
-    XAUTHORITY=$(e2e_gnome_eval 'imports.gi.GLib.getenv("XAUTHORITY")')
-    [[ -n $DISPLAY ]] || e2e_fail "GNOME Shell started no Xwayland"
-    export DISPLAY XAUTHORITY
+    if [[ $E2E_XWAYLAND == yes ]]; then
+        DISPLAY=$(e2e_gnome_eval 'imports.gi.GLib.getenv("DISPLAY")')
+        XAUTHORITY=$(e2e_gnome_eval 'imports.gi.GLib.getenv("XAUTHORITY")')
+        [[ -n $DISPLAY ]] || e2e_fail "GNOME Shell started no Xwayland"
+        export DISPLAY XAUTHORITY
+    fi
     if [[ $1 == with ]]; then
         e2e_wait_state yes 30 0.1 e2e_sni_host_registered ||
             e2e_fail "the AppIndicator extension's watcher did not come within 30 s"
@@ -135,7 +140,8 @@ e2e_gnome_token() {
 # plasmashell unprivileged, and KWin would refuse its activation tokens). Exports WAYLAND_DISPLAY
 # and DISPLAY (its Xwayland); sets E2E_SESSION=kwin.
 e2e_start_kwin_wayland() {
-    local kwin=$E2E_DIR/kwin_wayland sycoca=kbuildsycoca6 sockets keys deadline
+    local kwin=$E2E_DIR/kwin_wayland sycoca=kbuildsycoca6 sockets keys deadline xwayland=(--xwayland)
+    [[ $E2E_XWAYLAND == yes ]] || xwayland=()
     command -v kbuildsycoca6 >/dev/null || sycoca=kbuildsycoca5
     e2e_session_env KDE
     export KDE_FULL_SESSION=true XDG_SESSION_DESKTOP=KDE
@@ -154,7 +160,8 @@ e2e_start_kwin_wayland() {
     cp -- "$(command -v kwin_wayland)" "$kwin"
     E2E_WAYLAND_DISPLAY=wayland-kwin
     KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 "$kwin" --virtual --width "$E2E_SCREEN_WIDTH" \
-        --height "$E2E_SCREEN_HEIGHT" --socket "$E2E_WAYLAND_DISPLAY" --xwayland --no-lockscreen \
+        --height "$E2E_SCREEN_HEIGHT" --socket "$E2E_WAYLAND_DISPLAY" --no-lockscreen \
+        "${xwayland[@]}" \
         >>"$E2E_DIR/kwin.log" 2>&1 &
     E2E_KWIN_PID=$!
     E2E_STARTED_PIDS+=("$E2E_KWIN_PID")
@@ -170,12 +177,12 @@ e2e_start_kwin_wayland() {
     # at once: in this private /tmp, the only one. Its clients' key (when it uses one)
     # lies in the runtime folder.
     sockets=(/tmp/.X11-unix/X[0-9]*)
-    until [[ -S ${sockets[0]} ]]; do
+    until [[ $E2E_XWAYLAND == no ]] || [[ -S ${sockets[0]} ]]; do
         e2e_before "$deadline" || e2e_fail "KWin offered no Xwayland within 30 s"
         sleep 0.1
         sockets=(/tmp/.X11-unix/X[0-9]*)
     done
-    export DISPLAY=:${sockets[0]##*/X}
+    [[ $E2E_XWAYLAND == no ]] || export DISPLAY=:${sockets[0]##*/X}
     keys=("$XDG_RUNTIME_DIR"/xauth_*)
     if [[ -f ${keys[0]} ]]; then
         export XAUTHORITY=${keys[0]}
