@@ -233,15 +233,16 @@ e2e_kwin_script() {
     local file mark=$RANDOM$RANDOM deadline
     file=$E2E_DIR/script-$mark.js
     printf 'print("begin-%s");\n%s\nprint("end-%s");\n' "$mark" "$1" "$mark" >"$file"
-    gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+    gdbus call --session --timeout 10 --dest org.kde.KWin --object-path /Scripting \
         --method org.kde.kwin.Scripting.loadScript "$file" "e2e$mark" >/dev/null || return 1
-    gdbus call --session --dest org.kde.KWin --object-path /Scripting --method org.kde.kwin.Scripting.start >/dev/null
+    gdbus call --session --timeout 10 --dest org.kde.KWin --object-path /Scripting \
+        --method org.kde.kwin.Scripting.start >/dev/null
     deadline=$(e2e_deadline 5)
     until grep -q "end-$mark" "$E2E_DIR/kwin.log"; do
         e2e_before "$deadline" || break
         sleep 0.05
     done
-    gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+    gdbus call --session --timeout 10 --dest org.kde.KWin --object-path /Scripting \
         --method org.kde.kwin.Scripting.unloadScript "e2e$mark" >/dev/null
     sed -n "/begin-$mark/,/end-$mark/{/-$mark/!s/^js: //p}" "$E2E_DIR/kwin.log"
 }
@@ -262,7 +263,7 @@ e2e_session_window() {
     else
         # KWin 6's scripts do not tell an X11 window from a Wayland one: Xwayland does.
         local kind=wayland
-        [[ -z $(xdotool search --pid "$1" 2>/dev/null) ]] || kind=x11
+        [[ -z $(timeout 5 xdotool search --pid "$1" 2>/dev/null) ]] || kind=x11
         e2e_kwin_script "$E2E_KWIN_WINDOWS.filter(c => c.pid == $1 && c.normalWindow).forEach(c => print(
             [c.frameGeometry.x, c.frameGeometry.y, c.frameGeometry.width, c.frameGeometry.height, c.minimized,
              c == $E2E_KWIN_ACTIVE, '$kind', !c.noBorder].join(' ') + '|' + c.caption));" |
