@@ -264,7 +264,8 @@ e2e_install_program() {
 }
 
 # e2e_launch_program: starts the copy that e2e_install_program made, with Qt on X11
-# (or on Wayland when E2E_PROGRAM_PLATFORM=wayland, then without DISPLAY) and the
+# (or on Wayland when E2E_PROGRAM_PLATFORM=wayland, then without DISPLAY; with
+# E2E_PROGRAM_PLATFORM=session the program or Qt chooses, as in a desktop session) and the
 # variables of the array E2E_PROGRAM_ENV (NAME=VALUE) in its environment only.
 # Sets E2E_PROGRAM_PID and E2E_PROGRAM_LAUNCH_US (CLOCK_REALTIME, microseconds, just
 # before the fork); the output goes to E2E_PROGRAM_LOG.
@@ -276,6 +277,10 @@ e2e_launch_program() {
     if [[ ${E2E_PROGRAM_PLATFORM:-xcb} == wayland ]]; then
         [[ -n ${E2E_WAYLAND_DISPLAY-} ]] || e2e_fail "refusing to start $E2E_PROGRAM_EXE: no compositor"
         platform=(-u DISPLAY QT_QPA_PLATFORM=wayland "WAYLAND_DISPLAY=$E2E_WAYLAND_DISPLAY")
+    elif [[ $E2E_PROGRAM_PLATFORM == session ]]; then
+        # As a desktop session starts it: both displays, the platform left to the program.
+        [[ -n ${E2E_WAYLAND_DISPLAY-} ]] || e2e_fail "refusing to start $E2E_PROGRAM_EXE: no compositor"
+        platform=(-u QT_QPA_PLATFORM "WAYLAND_DISPLAY=$E2E_WAYLAND_DISPLAY")
     else
         [[ -n ${DISPLAY-} ]] || e2e_fail "refusing to start $E2E_PROGRAM_EXE: no display"
     fi
@@ -490,6 +495,10 @@ e2e_request_close() {
 
 # e2e_screenshot NAME: the whole screen into $E2E_OUT/NAME.png; prints the path.
 e2e_screenshot() {
+    if [[ -n ${E2E_SESSION-} ]]; then
+        e2e_session_screenshot "$1"
+        return
+    fi
     import -window root "$E2E_OUT/$1.png"
     echo "$E2E_OUT/$1.png"
 }
