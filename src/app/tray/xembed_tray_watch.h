@@ -8,8 +8,8 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <utility>
