@@ -39,17 +39,29 @@ def main():
         (session,) = call("/org/gnome/Mutter/RemoteDesktop", SERVICE, "CreateSession")
         call(session, interface, "Start")
 
+    class SessionGone(Exception):
+        pass
+
     def notify(method, signature, arguments):
-        # GNOME Shell 43 now and then closes a remote desktop session on its own (the
-        # session's object is gone): the event goes again in a new one. The pointer's
-        # place and the pressed keys belong to the seat, not to the session.
         try:
             call(session, interface, method, signature, arguments)
         except GLib.Error as error:
-            if "UnknownMethod" not in error.message:
-                raise
-            start_session()
-            call(session, interface, method, signature, arguments)
+            if "UnknownMethod" in error.message:
+                raise SessionGone() from error
+            raise
+
+    def whole(step):
+        # GNOME Shell 43 now and then closes a remote desktop session on its own (the
+        # session's object is gone). A press made in it is released with its device, and
+        # a release sent in a new session is refused: the whole step (a motion, a click, a
+        # double click, a key) goes again in a new session.
+        for _ in range(3):
+            try:
+                step()
+                return
+            except SessionGone:
+                start_session()
+        step()
 
     start_session()
 
@@ -62,6 +74,23 @@ def main():
     def keysym(name):
         return int(name, 16) if name.startswith("0x") else KEYSYMS[name]
 
+    def move(x, y):
+        notify("NotifyPointerMotionRelative", "(dd)", (5000.0, 5000.0))
+        time.sleep(0.05)
+        notify("NotifyPointerMotionRelative", "(dd)", (x - width + 1, y - height + 1))
+
+    def clicks(code, count):
+        for _ in range(count):
+            button(code, True)
+            time.sleep(0.03)
+            button(code, False)
+            time.sleep(0.08)
+
+    def keys(codes):
+        for code, pressed in [(code, True) for code in codes] + [(code, False) for code in reversed(codes)]:
+            key(code, pressed)
+            time.sleep(0.05)
+
     actions = sys.argv[1:]
     index = 0
     while index < len(actions):
@@ -70,31 +99,22 @@ def main():
         if action == "move":
             x, y = float(actions[index]), float(actions[index + 1])
             index += 2
-            notify("NotifyPointerMotionRelative", "(dd)", (5000.0, 5000.0))
-            time.sleep(0.05)
-            notify("NotifyPointerMotionRelative", "(dd)", (x - width + 1, y - height + 1))
+            whole(lambda: move(x, y))
         elif action in ("click", "dclick"):
             code = BUTTONS[1]
             if action == "click" and index < len(actions) and actions[index].isdigit():
                 code = BUTTONS[int(actions[index])]
                 index += 1
-            for _ in range(2 if action == "dclick" else 1):
-                button(code, True)
-                time.sleep(0.03)
-                button(code, False)
-                time.sleep(0.08)
+            count = 2 if action == "dclick" else 1
+            whole(lambda: clicks(code, count))
         elif action == "key":
             code = keysym(actions[index])
             index += 1
-            key(code, True)
-            time.sleep(0.03)
-            key(code, False)
+            whole(lambda: keys([code]))
         elif action == "combo":
             first, second = keysym(actions[index]), keysym(actions[index + 1])
             index += 2
-            for code, pressed in ((first, True), (second, True), (second, False), (first, False)):
-                key(code, pressed)
-                time.sleep(0.05)
+            whole(lambda: keys([first, second]))
         elif action == "sleep":
             time.sleep(float(actions[index]))
             index += 1

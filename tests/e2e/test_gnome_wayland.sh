@@ -74,46 +74,7 @@ e2e_session_window_is "$pid" active || e2e_fail "the double click left the windo
 # The extension opens the icon's menu with the first click: closed, it takes no key.
 e2e_gnome_eval 'Main.panel.menuManager.activeMenu ? Main.panel.menuManager.activeMenu.close() : 0' >/dev/null
 
-e2e_check "minimised by the shell, the window goes to the icon; \"Apri\" brings it back"
-e2e_gnome_eval "global.display.list_all_windows().filter(w => w.get_pid() == $pid).forEach(w => w.minimize())" >/dev/null
-e2e_wait_session_window "$pid" "$minimised_to" 5 || e2e_fail "minimised, the window stayed $(e2e_session_window "$pid")"
-apri=$(e2e_expect_sni_menu "$item" | awk '$2 == "_Apri" { print $1 }')
-e2e_sni_menu_click "$item" "$apri"
-e2e_wait_session_window "$pid" active 5 || e2e_fail "\"Apri\" left the window $(e2e_session_window "$pid")"
-e2e_wait_session_window "$pid" armed 3 || e2e_fail "the schedule stopped: $(e2e_session_window "$pid")"
-
-e2e_check "a second start from the dash brings the covered window forward"
-e2e_install_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=0 HH=2 mm=0 ss=0 mode=0)"
-e2e_launch_program
-cover=$E2E_PROGRAM_PID
-e2e_wait_session_window "$cover" active 30 || e2e_fail "the other window did not come up active"
-E2E_PROGRAM_EXE=$program_exe
-E2E_PROGRAM_LOG=$E2E_DIR/second-start.log
-E2E_PROGRAM_ENV=("$(e2e_launcher_token)")
-e2e_log "launched with ${E2E_PROGRAM_ENV[0]}"
-e2e_launch_program
-e2e_wait_exit "$E2E_PROGRAM_PID" 30
-e2e_wait_session_window "$pid" active 5 || e2e_fail "the second start left the window $(e2e_session_window "$pid")"
-
-e2e_check "minimised to the icon, a second start from the dash shows it again"
-e2e_session_minimise_key
-e2e_wait_session_window "$pid" "$minimised_to" 5 || e2e_fail "Super+H left the window $(e2e_session_window "$pid")"
-E2E_PROGRAM_ENV=("$(e2e_launcher_token)")
-e2e_launch_program
-e2e_wait_exit "$E2E_PROGRAM_PID" 30
-e2e_wait_session_window "$pid" active 5 || e2e_fail "the second start left the window $(e2e_session_window "$pid")"
-e2e_wait_session_window "$pid" armed 3 || e2e_fail "the schedule stopped: $(e2e_session_window "$pid")"
-e2e_screenshot ended >/dev/null
-
-e2e_check "a second start with a used or a malformed token leaves the window shown and armed"
-used=${E2E_PROGRAM_ENV[0]}
-for launch_variable in "$used" "${used%%=*}=not-a-token"; do
-    E2E_PROGRAM_ENV=("$launch_variable")
-    e2e_launch_program
-    e2e_wait_exit "$E2E_PROGRAM_PID" 30
-    e2e_wait_session_window "$pid" shown 5 || e2e_fail "after a start with $launch_variable: $(e2e_session_window "$pid")"
-    e2e_session_window_is "$pid" armed || e2e_fail "the schedule stopped: $(e2e_session_window "$pid")"
-done
+e2e_session_way_back_steps "$pid" "$item" "$program_exe" "$minimised_to"
 
 e2e_check "no power request reached the login manager"
 [[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was called: $(e2e_fake_calls)"

@@ -394,3 +394,63 @@ e2e_expect_session_window_centred() {
         e2e_fail "the window's frame ${w}x$h is at $x,$y, not centred at $(((E2E_SCREEN_WIDTH - w) / 2)),$(((E2E_SCREEN_HEIGHT - h) / 2))"
     [[ $decorated == true ]] || e2e_fail "the desktop does not frame the window (it draws its own title bar)"
 }
+
+# e2e_session_minimise_by_desktop PID: the desktop minimises the window itself (the
+# shell's minimise; a KWin script), as its window list or a title bar button would.
+e2e_session_minimise_by_desktop() {
+    if [[ $E2E_SESSION == gnome ]]; then
+        e2e_gnome_eval "global.display.list_all_windows().filter(w => w.get_pid() == $1).forEach(w => w.minimize())" >/dev/null
+    else
+        e2e_kwin_script "$E2E_KWIN_WINDOWS.filter(c => c.pid == $1 && c.normalWindow).forEach(c => c.minimized = true);" >/dev/null
+    fi
+}
+
+# e2e_session_way_back_steps PID ITEM PROGRAM MINIMISED_TO: the ways back both desktops
+# offer once the icon is there, for the armed window of PID (the program PROGRAM, its
+# StatusNotifierItem ITEM; MINIMISED_TO "hidden" where the program sees a minimise,
+# "minimised" where it cannot): "Apri" after the desktop's own minimise, a second start
+# with the launcher's token over a covering window and after the minimise key, and
+# starts with a used or a malformed token.
+e2e_session_way_back_steps() {
+    local pid=$1 item=$2 program=$3 minimised_to=$4 apri cover used launch_variable
+    e2e_check "minimised by the desktop, the window goes to the icon; \"Apri\" brings it back"
+    e2e_session_minimise_by_desktop "$pid"
+    e2e_wait_session_window "$pid" "$minimised_to" 5 || e2e_fail "minimised, the window stayed $(e2e_session_window "$pid")"
+    apri=$(e2e_expect_sni_menu "$item" | awk '$2 == "_Apri" { print $1 }')
+    e2e_sni_menu_click "$item" "$apri"
+    e2e_wait_session_window "$pid" active 5 || e2e_fail "\"Apri\" left the window $(e2e_session_window "$pid")"
+    e2e_wait_session_window "$pid" armed 3 || e2e_fail "the schedule stopped: $(e2e_session_window "$pid")"
+
+    e2e_check "a second start with the launcher's token brings the covered window forward"
+    e2e_install_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=0 HH=2 mm=0 ss=0 mode=0)"
+    e2e_launch_program
+    cover=$E2E_PROGRAM_PID
+    e2e_wait_session_window "$cover" active 30 || e2e_fail "the other window did not come up active"
+    E2E_PROGRAM_EXE=$program
+    E2E_PROGRAM_LOG=$E2E_DIR/second-start.log
+    E2E_PROGRAM_ENV=("$(e2e_launcher_token)")
+    e2e_log "launched with ${E2E_PROGRAM_ENV[0]}"
+    e2e_launch_program
+    e2e_wait_exit "$E2E_PROGRAM_PID" 30
+    e2e_wait_session_window "$pid" active 5 || e2e_fail "the second start left the window $(e2e_session_window "$pid")"
+
+    e2e_check "minimised to the icon, a second start with the launcher's token shows it again"
+    e2e_session_minimise_key
+    e2e_wait_session_window "$pid" "$minimised_to" 5 || e2e_fail "the minimise key left the window $(e2e_session_window "$pid")"
+    E2E_PROGRAM_ENV=("$(e2e_launcher_token)")
+    e2e_launch_program
+    e2e_wait_exit "$E2E_PROGRAM_PID" 30
+    e2e_wait_session_window "$pid" active 5 || e2e_fail "the second start left the window $(e2e_session_window "$pid")"
+    e2e_wait_session_window "$pid" armed 3 || e2e_fail "the schedule stopped: $(e2e_session_window "$pid")"
+    e2e_screenshot ended >/dev/null || e2e_log "no screenshot"
+
+    e2e_check "a second start with a used or a malformed token leaves the window shown and armed"
+    used=${E2E_PROGRAM_ENV[0]}
+    for launch_variable in "$used" "${used%%=*}=not-a-token"; do
+        E2E_PROGRAM_ENV=("$launch_variable")
+        e2e_launch_program
+        e2e_wait_exit "$E2E_PROGRAM_PID" 30
+        e2e_wait_session_window "$pid" shown 5 || e2e_fail "after a start with $launch_variable: $(e2e_session_window "$pid")"
+        e2e_session_window_is "$pid" armed || e2e_fail "the schedule stopped: $(e2e_session_window "$pid")"
+    done
+}
