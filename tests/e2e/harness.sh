@@ -277,7 +277,7 @@ e2e_launch_program() {
     if [[ ${E2E_PROGRAM_PLATFORM:-xcb} == wayland ]]; then
         [[ -n ${E2E_WAYLAND_DISPLAY-} ]] || e2e_fail "refusing to start $E2E_PROGRAM_EXE: no compositor"
         platform=(-u DISPLAY QT_QPA_PLATFORM=wayland "WAYLAND_DISPLAY=$E2E_WAYLAND_DISPLAY")
-    elif [[ $E2E_PROGRAM_PLATFORM == session ]]; then
+    elif [[ ${E2E_PROGRAM_PLATFORM:-xcb} == session ]]; then
         # As a desktop session starts it: both displays, the platform left to the program.
         [[ -n ${E2E_WAYLAND_DISPLAY-} ]] || e2e_fail "refusing to start $E2E_PROGRAM_EXE: no compositor"
         platform=(-u QT_QPA_PLATFORM "WAYLAND_DISPLAY=$E2E_WAYLAND_DISPLAY")
