@@ -157,6 +157,13 @@ FormServices withSleepLocks(WindowServices services, SystemSleep* sleep)
     return services;
 }
 
+// Qt's Wayland platforms ("wayland", "wayland-egl", ...): no minimised state is told, and
+// activation needs a token.
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 } // namespace
 
 TForm1::TForm1(WindowServices services)
@@ -528,8 +535,7 @@ void TForm1::enableControl(FormControl control, bool enabled)
     // A disabled control hands its focus on. Qt's Wayland support then asks the compositor
     // to activate the window again, with the serial of the click or key that armed it;
     // KWin grants that after the window was minimised, and the window comes back.
-    const bool movesFocus = !enabled && widget->hasFocus() &&
-                            QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool movesFocus = !enabled && widget->hasFocus() && onWayland();
     const QSignalBlocker quietFocusChange(movesFocus ? qApp : nullptr);
     widget->setEnabled(enabled);
 }
@@ -571,8 +577,7 @@ void TForm1::showForm()
     // is not active may be minimised, and without a token that the compositor grants,
     // activating it does nothing. A window mapped anew is never minimised, and it takes
     // the token, if any, with it.
-    if (isVisible() && !isActiveWindow() &&
-        QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (isVisible() && !isActiveWindow() && onWayland())
         hide();
     show();
     raise();
