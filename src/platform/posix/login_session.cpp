@@ -5,8 +5,6 @@
 #include "platform.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace nocturo::platform {
 
@@ -14,10 +12,9 @@ std::string loginSession()
 {
     if (const char* id = std::getenv("XDG_SESSION_ID"); id != nullptr && *id != '\0')
         return id;
-    std::ifstream cgroups("/proc/self/cgroup");
-    const std::string text((std::istreambuf_iterator<char>(cgroups)),
-                           std::istreambuf_iterator<char>());
-    return loginSessionOfCgroups(text);
+    // Read with the program's own file reading: a standard file stream would set up the
+    // C++ locales first, a cost at every start for one small file.
+    return loginSessionOfCgroups(fileSystem().read("/proc/self/cgroup").value_or(std::string()));
 }
 
 } // namespace nocturo::platform
