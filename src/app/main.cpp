@@ -16,8 +16,10 @@
 
 #include <QDir>
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -51,8 +53,10 @@ int main(int argc, char* argv[])
         nocturo::SettingsFiles settings =
             nocturo::platform::settingsFiles(executable.toStdString());
         // A start with the settings file of a running program shows that one instead. The
-        // bus answers while the font list, which the window's first text needs, is read.
+        // bus answers while the font list, which the window's first text needs, is read;
+        // so does the notification area, asked as the icon is made.
         RunningInstance instance(settings.save, nocturo::platform::loginSession(), launchToken);
+        std::unique_ptr<TrayIcon> trayIcon = makeSystemTrayIcon();
         readInstalledFamilies();
         if (instance.handedOver())
             return 0;
@@ -61,7 +65,7 @@ int main(int argc, char* argv[])
         services.clock = clock.get();
         services.requestShutdown = &nocturo::platform::requestShutdown;
         services.checkShutdown = &nocturo::platform::checkShutdown;
-        services.makeTrayIcon = &makeSystemTrayIcon;
+        services.makeTrayIcon = [&trayIcon] { return std::move(trayIcon); };
         services.makeDesktopNotification = [] { return std::make_unique<DesktopNotification>(); };
         services.makeWindowList = &makeSystemWindowList;
         services.makeSystemSleep = [] { return std::make_unique<SystemSleep>(); };

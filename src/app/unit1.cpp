@@ -174,10 +174,12 @@ TForm1::TForm1(WindowServices services)
       handlers_(*this, withSleepLocks(std::move(services), sleep_.get()))
 {
     Form1 = this;
-    // The notification area is asked first: its answers come while the controls are made.
+    // The icon goes to the notification area first: the tray takes it while the controls
+    // are made.
     TrayIcon1 = makeTrayIcon_();
-    composeControls();
     composeTrayIcon();
+    composeControls();
+    awaitNotificationArea();
     wireEvents();
 }
 
@@ -282,10 +284,6 @@ void TForm1::composeControls()
                      QStringLiteral("Salva le impostazioni"));
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
 
-    PopupMenu1 = new QMenu(this);
-    Esci1 = PopupMenu1->addAction(QStringLiteral("&Apri"));
-    Esci2 = PopupMenu1->addAction(QStringLiteral("&Chiudi"));
-
     ComboBox1 = new QComboBox(this);
     ComboBox1->setGeometry(114, 8, 121, 21);
     ComboBox1->addItems({QStringLiteral("Spegni il PC"), QStringLiteral("Riavvia il PC")});
@@ -308,7 +306,14 @@ void TForm1::composeTrayIcon()
 {
     if (!TrayIcon1)
         throwTrayIconNotAdded();
+    PopupMenu1 = new QMenu(this);
+    Esci1 = PopupMenu1->addAction(QStringLiteral("&Apri"));
+    Esci2 = PopupMenu1->addAction(QStringLiteral("&Chiudi"));
     TrayIcon1->add(clockPicture(), PopupMenu1);
+}
+
+void TForm1::awaitNotificationArea()
+{
     if (makeWindowList_)
         windowList_ = makeWindowList_();
     // A window manager's list can bring the window back whatever the notification area

@@ -41,7 +41,11 @@ constexpr int kRetries = 20;
 NotificationAreaWatch::NotificationAreaWatch(QObject* parent)
     : QObject(parent), retry_(new QTimer(this))
 {
-    if (const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    // Only on X11: some other platforms offer the X11 interface without a connection.
+    const auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+                          ? qApp->nativeInterface<QNativeInterface::QX11Application>()
+                          : nullptr;
+    if (x11 != nullptr && x11->connection() != nullptr) {
         int screen = 0;
         int display = 0;
         char* host = nullptr;
@@ -73,7 +77,8 @@ NotificationAreaWatch::NotificationAreaWatch(QObject* parent)
     connect(watcherOwner_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
                 if (newOwner.isEmpty()) {
-                    ++question_;
+                    delete pending_;
+                    pending_ = nullptr;
                     retry_->stop();
                     askSilentAgain_->stop();
                     setHost(Host::None);
@@ -121,50 +126,56 @@ void NotificationAreaWatch::askWatcher()
     message << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
     // A watcher that is not running is not started for this question.
     message.setAutoStartService(false);
-    const unsigned question = ++question_;
-    auto* call = new QDBusPendingCallWatcher(
+    delete pending_;
+    pending_ = new QDBusPendingCallWatcher(
         QDBusConnection::sessionBus().asyncCall(message, kAnswerMs), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this, call, question] {
-        call->deleteLater();
-        if (question != question_)
-            return;
-        const QDBusPendingReply<QDBusVariant> reply = *call;
-        const bool silent = reply.isError() && (reply.error().type() == QDBusError::NoReply ||
-                                                reply.error().type() == QDBusError::Timeout ||
-                                                reply.error().type() == QDBusError::TimedOut);
-        if (!silent) {
-            askSilentAgain_->stop();
-            silentAnswers_ = 0;
-        }
-        if (!reply.isError()) {
-            setHost(reply.value().variant().toBool() ? Host::Registered : Host::None);
-            return;
-        }
-        switch (reply.error().type()) {
-        case QDBusError::UnknownObject:
-        case QDBusError::UnknownMethod:
-        case QDBusError::UnknownInterface:
-        case QDBusError::UnknownProperty:
-            // Owns its name, but does not serve its object yet.
-            if (retriesLeft_-- > 0) {
-                retry_->start();
-                return;
-            }
-            break;
-        case QDBusError::NoReply:
-        case QDBusError::Timeout:
-        case QDBusError::TimedOut: {
-            const auto pause = static_cast<std::size_t>(
-                std::min<int>(silentAnswers_++, static_cast<int>(kSilentPausesMs.size()) - 1));
-            askSilentAgain_->start(kSilentPausesMs.at(pause));
-            setHost(Host::Unresponsive);
+    connect(pending_, &QDBusPendingCallWatcher::finished, this,
+            &NotificationAreaWatch::takeArrivedAnswer);
+}
+
+void NotificationAreaWatch::takeArrivedAnswer()
+{
+    // Only the latest question counts; its answer is taken once.
+    if (pending_ == nullptr || !pending_->isFinished())
+        return;
+    const QDBusPendingReply<QDBusVariant> reply = *pending_;
+    pending_->deleteLater();
+    pending_ = nullptr;
+    const bool silent = reply.isError() && (reply.error().type() == QDBusError::NoReply ||
+                                            reply.error().type() == QDBusError::Timeout ||
+                                            reply.error().type() == QDBusError::TimedOut);
+    if (!silent) {
+        askSilentAgain_->stop();
+        silentAnswers_ = 0;
+    }
+    if (!reply.isError()) {
+        setHost(reply.value().variant().toBool() ? Host::Registered : Host::None);
+        return;
+    }
+    switch (reply.error().type()) {
+    case QDBusError::UnknownObject:
+    case QDBusError::UnknownMethod:
+    case QDBusError::UnknownInterface:
+    case QDBusError::UnknownProperty:
+        // Owns its name, but does not serve its object yet.
+        if (retriesLeft_-- > 0) {
+            retry_->start();
             return;
         }
-        default:
-            break;
-        }
-        setHost(Host::None);
-    });
+        break;
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut: {
+        const auto pause = static_cast<std::size_t>(
+            std::min<int>(silentAnswers_++, static_cast<int>(kSilentPausesMs.size()) - 1));
+        askSilentAgain_->start(kSilentPausesMs.at(pause));
+        setHost(Host::Unresponsive);
+        return;
+    }
+    default:
+        break;
+    }
+    setHost(Host::None);
 }
 
 void NotificationAreaWatch::setHost(Host host)

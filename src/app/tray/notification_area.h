@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
 class QTimer;
 class XEmbedTrayWatch;
@@ -39,6 +40,9 @@ public:
     // Whether the tray draws its icons in a visual with an alpha channel.
     [[nodiscard]] bool xembedTrayHasAlpha() const;
     [[nodiscard]] Host statusNotifierHost() const { return host_; }
+    // Takes the watcher's answer when it has come, without waiting for the event loop to
+    // deliver it; nothing when it has not.
+    void takeArrivedAnswer();
 
 signals:
     void changed();
@@ -57,7 +61,7 @@ private:
     // it stays silent: at login the desktop may be slow for a while.
     QTimer* askSilentAgain_ = nullptr;
     int silentAnswers_ = 0;
-    // Answers to questions asked before the latest one are stale.
-    unsigned question_ = 0;
+    // The latest question; answers to earlier ones are stale.
+    QDBusPendingCallWatcher* pending_ = nullptr;
     int retriesLeft_ = 0;
 };

@@ -38,7 +38,6 @@ public:
         grace_.setSingleShot(true);
         grace_.setInterval(kReturnGraceMs);
         connect(&grace_, &QTimer::timeout, this, &SystemTrayIcon::gracePassed);
-        connect(&balloon_, &TrayBalloon::clicked, this, &TrayIcon::balloonClicked);
 #endif
     }
 
@@ -46,6 +45,10 @@ public:
     {
         picture_ = picture;
         menu_ = menu;
+#ifndef Q_OS_WIN
+        // Asked when the icon was made: an answer there already places the icon now.
+        area_.takeArrivedAnswer();
+#endif
         follow();
     }
 
@@ -61,7 +64,7 @@ public:
         // StatusNotifierItem Qt would hand the message to the notification service, the
         // one that just failed.
         if (kind_ == TrayKind::XEmbed && docked_ && docked_->inTray())
-            balloon_.showNear(title, text, docked_->screenGeometry());
+            balloon().showNear(title, text, docked_->screenGeometry());
 #else
         Q_UNUSED(title);
         Q_UNUSED(text);
@@ -71,7 +74,8 @@ public:
     void hideBalloon() override
     {
 #ifndef Q_OS_WIN
-        balloon_.hide();
+        if (balloon_)
+            balloon_->hide();
 #endif
     }
 
@@ -102,7 +106,7 @@ private:
         // moves to the host. A watcher that has left for good (gone, or without a host,
         // past the grace) gives the icon back to an XEmbed tray there is.
         if (kind_ != TrayKind::StatusNotifierItem && host == Host::Registered) {
-            balloon_.hide();
+            hideBalloon();
             docked_.reset();
             makeStatusNotifierItem();
         } else if (kind_ == TrayKind::StatusNotifierItem && host != Host::Registered &&
@@ -143,6 +147,15 @@ private:
             return;
         }
         setPresence(Presence::Absent);
+    }
+
+    TrayBalloon& balloon()
+    {
+        if (!balloon_) {
+            balloon_ = std::make_unique<TrayBalloon>();
+            connect(balloon_.get(), &TrayBalloon::clicked, this, &TrayIcon::balloonClicked);
+        }
+        return *balloon_;
     }
 
     // Qt keeps its choice of a StatusNotifierItem for the whole run, but the program's
@@ -246,7 +259,8 @@ private:
     std::unique_ptr<XEmbedIcon> docked_;
     // The tray the icon was docked in: a tray that restarts may get the same window.
     unsigned dockedSerial_ = 0;
-    TrayBalloon balloon_;
+    // Made for the first notice: most runs show none.
+    std::unique_ptr<TrayBalloon> balloon_;
     std::unique_ptr<ItemRegistrationKeeper> registration_;
 #endif
 };
