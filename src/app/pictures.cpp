@@ -1,9 +1,10 @@
 #include "pictures.h"
 
+#include "picture_pixels.h"
+
 #include <QBitmap>
 #include <QIconEngine>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
@@ -14,28 +15,21 @@
 
 namespace {
 
-// Only the reader of the named format: a reader left free to guess asks every image
-// plugin (gif, ico, jpeg, which pulls in libjpeg) whether it can read the file first,
-// even when told the format.
-QImage readImage(const QString& resource, const char* format)
+// The pixels as they are in the program, not copied.
+QImage imageOf(const PicturePixels& picture)
 {
-    QImageReader reader(resource, format);
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    return {reinterpret_cast<const uchar*>(picture.pixels), picture.width, picture.height,
+            static_cast<qsizetype>(picture.width) * 4,
+            picture.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32};
 }
 
-QIcon pngIcon(const QString& resource)
-{
-    return QIcon(QPixmap::fromImage(readImage(resource, "png")));
-}
-
-// One square picture in several sizes, each in a PNG resource of its own. A size is
+// One square picture in several sizes, each drawn on its own. A size is
 // decoded the first time it is painted or asked for, then kept; the list of sizes is
 // known without reading a file, so offering them all costs nothing at start.
 class SizedPicturesEngine final : public QIconEngine {
 public:
-    // (edge length in pixels, resource), smallest first.
-    using Sizes = std::vector<std::pair<int, QString>>;
+    // (edge length in pixels, picture), smallest first.
+    using Sizes = std::vector<std::pair<int, const PicturePixels*>>;
 
     explicit SizedPicturesEngine(Sizes sizes) : sizes_(std::move(sizes)) {}
 
@@ -48,7 +42,7 @@ public:
     QList<QSize> availableSizes(QIcon::Mode /*mode*/, QIcon::State /*state*/) override
     {
         QList<QSize> sizes;
-        for (const auto& [edge, resource] : sizes_)
+        for (const auto& [edge, picture] : sizes_)
             sizes.append(QSize(edge, edge));
         return sizes;
     }
@@ -79,7 +73,7 @@ private:
     [[nodiscard]] int bestEdgeFor(const QSize& size) const
     {
         const int wanted = std::min(size.width(), size.height());
-        for (const auto& [edge, resource] : sizes_)
+        for (const auto& [edge, picture] : sizes_)
             if (edge >= wanted)
                 return edge;
         return sizes_.empty() ? 0 : sizes_.back().first;
@@ -91,9 +85,9 @@ private:
         if (cached != decoded_.end())
             return cached->second;
         QPixmap picture;
-        for (const auto& [each, resource] : sizes_)
+        for (const auto& [each, pixels] : sizes_)
             if (each == edge)
-                picture = QPixmap::fromImage(readImage(resource, "png"));
+                picture = QPixmap::fromImage(imageOf(*pixels));
         decoded_.emplace(edge, picture);
         return picture;
     }
@@ -104,9 +98,9 @@ private:
 
 } // namespace
 
-QIcon glyphIcon(const QString& resource, int imageCount)
+QIcon glyphIcon(const PicturePixels& glyph, int imageCount)
 {
-    const QImage strip = readImage(resource, "bmp");
+    const QImage strip = imageOf(glyph);
     QIcon icon;
     if (strip.isNull() || imageCount < 1)
         return icon;
@@ -122,14 +116,14 @@ QIcon glyphIcon(const QString& resource, int imageCount)
 
 QIcon clockPicture()
 {
-    return QIcon(new SizedPicturesEngine({{16, QStringLiteral(":/clock.png")},
-                                          {22, QStringLiteral(":/clock-22.png")},
-                                          {24, QStringLiteral(":/clock-24.png")},
-                                          {32, QStringLiteral(":/clock-32.png")},
-                                          {48, QStringLiteral(":/clock-48.png")}}));
+    return QIcon(new SizedPicturesEngine({{16, &picture_pixels::clock16},
+                                          {22, &picture_pixels::clock22},
+                                          {24, &picture_pixels::clock24},
+                                          {32, &picture_pixels::clock32},
+                                          {48, &picture_pixels::clock48}}));
 }
 
 QIcon programPicture()
 {
-    return pngIcon(QStringLiteral(":/nocturo.png"));
+    return QIcon(QPixmap::fromImage(imageOf(picture_pixels::program)));
 }

@@ -3,6 +3,7 @@
 #include "error_display.h"
 #include "errors.h"
 #include "font_families.h"
+#include "picture_pixels.h"
 #include "pictures.h"
 #include "system_sleep.h"
 #include "time_text.h"
@@ -73,7 +74,7 @@ QTimer* makeTimer(int intervalMs, QObject* owner)
 
 // A button that shows only its glyph (enabled and disabled image, each glyphSize
 // square): its hint is its tooltip and, for screen readers, its name.
-void setUpGlyphButton(QAbstractButton* button, const QRect& geometry, const QString& glyph,
+void setUpGlyphButton(QAbstractButton* button, const QRect& geometry, const PicturePixels& glyph,
                       int glyphSize, const QString& hint)
 {
     button->setGeometry(geometry);
@@ -205,7 +206,7 @@ void TForm1::composeControls()
     Timer1 = makeTimer(1000, this);
 
     BitBtn1 = new QPushButton(this);
-    setUpGlyphButton(BitBtn1, QRect(284, 68, 32, 32), QStringLiteral(":/start.bmp"), 22,
+    setUpGlyphButton(BitBtn1, QRect(284, 68, 32, 32), picture_pixels::start, 22,
                      QStringLiteral("Start!"));
 
     // Graphic controls first, so that every windowed control lies above them.
@@ -280,7 +281,7 @@ void TForm1::composeControls()
     Timer3 = makeTimer(5000, this);
 
     SpeedButton1 = new QToolButton(this);
-    setUpGlyphButton(SpeedButton1, QRect(288, 37, 25, 25), QStringLiteral(":/save.bmp"), 20,
+    setUpGlyphButton(SpeedButton1, QRect(288, 37, 25, 25), picture_pixels::save, 20,
                      QStringLiteral("Salva le impostazioni"));
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
 

@@ -96,14 +96,14 @@ private slots:
         QTest::addColumn<int>("asked");
         QTest::addColumn<int>("given");
         QTest::addColumn<QString>("drawing");
-        QTest::newRow("16") << 16 << 16 << ":/clock.png";
-        QTest::newRow("22") << 22 << 22 << ":/clock-22.png";
-        QTest::newRow("24") << 24 << 24 << ":/clock-24.png";
-        QTest::newRow("32") << 32 << 32 << ":/clock-32.png";
-        QTest::newRow("48") << 48 << 48 << ":/clock-48.png";
-        QTest::newRow("20 from 22") << 20 << 20 << ":/clock-22.png";
-        QTest::newRow("12 from 16") << 12 << 12 << ":/clock.png";
-        QTest::newRow("64: the 48") << 64 << 48 << ":/clock-48.png";
+        QTest::newRow("16") << 16 << 16 << "clock.png";
+        QTest::newRow("22") << 22 << 22 << "clock-22.png";
+        QTest::newRow("24") << 24 << 24 << "clock-24.png";
+        QTest::newRow("32") << 32 << 32 << "clock-32.png";
+        QTest::newRow("48") << 48 << 48 << "clock-48.png";
+        QTest::newRow("20 from 22") << 20 << 20 << "clock-22.png";
+        QTest::newRow("12 from 16") << 12 << 12 << "clock.png";
+        QTest::newRow("64: the 48") << 64 << 48 << "clock-48.png";
     }
     void iconOffersTheClockDrawnForEachSize()
     {
@@ -116,7 +116,8 @@ private slots:
         QCOMPARE(icon.actualSize(QSize(asked, asked)), QSize(given, given));
         const QImage shown =
             icon.pixmap(QSize(asked, asked)).toImage().convertToFormat(QImage::Format_ARGB32);
-        const QImage drawn = QImageReader(drawing).read();
+        const QImage drawn =
+            QImageReader(QStringLiteral(NOCTURO_PICTURES_DIR "/") + drawing).read();
         QVERIFY(!drawn.isNull());
         QPixmap expected = QPixmap::fromImage(drawn);
         if (drawn.width() != given)
