@@ -175,8 +175,6 @@ TForm1::TForm1(WindowServices services)
       handlers_(*this, withSleepLocks(std::move(services), sleep_.get()))
 {
     Form1 = this;
-    // The icon goes to the notification area first: the tray takes it while the controls
-    // are made.
     TrayIcon1 = makeTrayIcon_();
     composeTrayIcon();
     composeControls();
@@ -311,17 +309,27 @@ void TForm1::composeTrayIcon()
     Esci1 = PopupMenu1->addAction(QStringLiteral("&Apri"));
     Esci2 = PopupMenu1->addAction(QStringLiteral("&Chiudi"));
     TrayIcon1->add(clockPicture(), PopupMenu1);
+    if (makeWindowList_)
+        windowList_ = makeWindowList_();
+    // Where the start waits for the icon (see awaitNotificationArea), the icon goes to
+    // the notification area now, and the tray takes it while the controls are made.
+    // Elsewhere it goes there once the window is shown.
+    if (!windowListsWindows())
+        TrayIcon1->placeNow();
+}
+
+bool TForm1::windowListsWindows() const
+{
+    return windowList_ && windowList_->listsWindows();
 }
 
 void TForm1::awaitNotificationArea()
 {
-    if (makeWindowList_)
-        windowList_ = makeWindowList_();
     // A window manager's list can bring the window back whatever the notification area
     // turns out to be. Without one only the icon could: the start waits for the first
     // look at the notification area, which waits on no tray host, and ends with the
     // error when there is none.
-    if (!windowList_ || !windowList_->listsWindows()) {
+    if (!windowListsWindows()) {
         if (TrayIcon1->presence() == TrayIcon::Presence::Unknown) {
             QEventLoop firstLook;
             connect(TrayIcon1.get(), &TrayIcon::presenceChanged, &firstLook, &QEventLoop::quit);
@@ -337,7 +345,7 @@ void TForm1::reportDesktop()
 {
     handlers_.DesktopChanged(
         {.notificationArea = TrayIcon1->presence() == TrayIcon::Presence::Present,
-         .windowList = windowList_ && windowList_->listsWindows()});
+         .windowList = windowListsWindows()});
 }
 
 void TForm1::wireEvents()

@@ -119,6 +119,7 @@ private:
     // Waits, when nothing but the icon could bring the window back, for the first look at
     // the notification area; ends the start with the error when there is none.
     void awaitNotificationArea();
+    [[nodiscard]] bool windowListsWindows() const;
     void composeDesktopNotification();
     void wireEvents();
     // Tells the behaviour what the desktop now offers to bring the window back.

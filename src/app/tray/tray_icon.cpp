@@ -45,11 +45,15 @@ public:
     {
         picture_ = picture;
         menu_ = menu;
-#ifndef Q_OS_WIN
-        // Asked when the icon was made: an answer there already places the icon now.
-        area_.takeArrivedAnswer();
-#endif
         follow();
+    }
+
+    void placeNow() override
+    {
+#ifndef Q_OS_WIN
+        area_.takeArrivedAnswer();
+        follow();
+#endif
     }
 
     [[nodiscard]] Presence presence() const override

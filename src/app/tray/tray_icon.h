@@ -30,6 +30,9 @@ public:
     // again whenever one comes back. A host that draws the icon's menu itself is given
     // `menu`; the others ask for it through menuRequested.
     virtual void add(const QIcon& picture, QMenu* menu) = 0;
+    // Places the added icon at once with what the notification area has answered by
+    // now, instead of at the event loop's next turn: for a start that waits for it.
+    virtual void placeNow() {}
     [[nodiscard]] virtual Presence presence() const = 0;
 
     // A notice in a balloon at the icon, for a desktop without a notification service;
