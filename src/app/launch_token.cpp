@@ -1,10 +1,10 @@
 #include "launch_token.h"
 
+#include "x11_connection.h"
 #include "xcb_reply.h"
 
 #include <QGuiApplication>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -54,11 +54,8 @@ void sendStartupMessage(xcb_connection_t* connection, xcb_window_t root, xcb_win
 
 void useStartupId(QWidget& window, const QString& startupId)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window.isVisible())
-        return;
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-    if (connection == nullptr)
+    xcb_connection_t* connection = qtX11Connection();
+    if (connection == nullptr || !window.isVisible())
         return;
     const auto id = static_cast<xcb_window_t>(window.winId());
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;

@@ -2,8 +2,8 @@
 
 #include <QGuiApplication>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
+#include "x11_connection.h"
 #include "xcb_reply.h"
 
 #include <xcb/xcb.h>
@@ -32,13 +32,11 @@ bool propertyListsAtom(xcb_connection_t* connection, xcb_window_t window, xcb_at
 bool minimisedByWindowManager(const QWindow* window, bool qtSaysMinimised, bool wasOnScreen)
 {
     const bool qtsWord = qtSaysMinimised && wasOnScreen;
-    if (!qtSaysMinimised || window == nullptr ||
-        QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!qtSaysMinimised || window == nullptr)
         return qtsWord;
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr)
+    xcb_connection_t* connection = qtX11Connection();
+    if (connection == nullptr)
         return qtsWord;
-    xcb_connection_t* connection = x11->connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t hidden = internAtom(connection, "_NET_WM_STATE_HIDDEN");
     if (!propertyListsAtom(connection, root, internAtom(connection, "_NET_SUPPORTED"), hidden))
@@ -49,12 +47,9 @@ bool minimisedByWindowManager(const QWindow* window, bool qtSaysMinimised, bool 
 
 void requestMinimiseFromWindowManager(const QWindow* window)
 {
-    if (window == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
+    xcb_connection_t* connection = qtX11Connection();
+    if (window == nullptr || connection == nullptr)
         return;
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr)
-        return;
-    xcb_connection_t* connection = x11->connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     constexpr std::uint32_t kIconicState = 3;
     sendClientMessage(connection, root,

@@ -1,5 +1,6 @@
 #include "notification_area.h"
 
+#include "x11_connection.h"
 #include "xembed_tray_watch.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QTimer>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -41,11 +41,7 @@ constexpr int kRetries = 20;
 NotificationAreaWatch::NotificationAreaWatch(QObject* parent)
     : QObject(parent), retry_(new QTimer(this))
 {
-    // Only on X11: some other platforms offer the X11 interface without a connection.
-    const auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
-                          ? qApp->nativeInterface<QNativeInterface::QX11Application>()
-                          : nullptr;
-    if (x11 != nullptr && x11->connection() != nullptr) {
+    if (xcb_connection_t* connection = qtX11Connection()) {
         int screen = 0;
         int display = 0;
         char* host = nullptr;
@@ -53,7 +49,6 @@ NotificationAreaWatch::NotificationAreaWatch(QObject* parent)
         if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
             screen = 0;
         std::free(host);
-        xcb_connection_t* connection = x11->connection();
         xembed_ = std::make_unique<XEmbedTrayWatch>(connection, screen, [this] {
             // Reported from the event loop: the event filter is no place to dock an icon.
             QTimer::singleShot(0, this, &NotificationAreaWatch::changed);

@@ -3,8 +3,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 
+#include "x11_connection.h"
 #include "xcb_reply.h"
 
 #include <xcb/xcb.h>
@@ -153,10 +153,8 @@ private:
 std::unique_ptr<WindowList> makeSystemWindowList()
 {
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("xcb")) {
-        if (const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
-            return std::make_unique<EwmhWindowList>(x11->connection());
-    }
+    if (xcb_connection_t* connection = qtX11Connection())
+        return std::make_unique<EwmhWindowList>(connection);
     return std::make_unique<FixedWindowList>(platform.startsWith(QLatin1String("wayland")) ||
                                              platform == QLatin1String("windows"));
 }

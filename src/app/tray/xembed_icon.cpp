@@ -1,6 +1,7 @@
 #include "xembed_icon.h"
 
 #include "screen_pixels.h"
+#include "x11_connection.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -10,7 +11,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include "xcb_reply.h"
 
@@ -31,12 +31,6 @@ constexpr std::uint32_t kRequestDock = 0;
 constexpr std::uint32_t kXEmbedVersion = 0;
 constexpr std::uint32_t kXEmbedMapped = 1;
 
-xcb_connection_t* x11Connection()
-{
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 } // namespace
 
 XEmbedIcon::XEmbedIcon(const QIcon& picture, quint32 tray, bool translucent)
@@ -50,7 +44,7 @@ XEmbedIcon::XEmbedIcon(const QIcon& picture, quint32 tray, bool translucent)
     // Trays size an icon from its size hints: without a minimum some give it no width.
     setMinimumSize(kFirstSide, kFirstSide);
     resize(kFirstSide, kFirstSide);
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = qtX11Connection();
     if (connection == nullptr)
         return;
     const auto window = static_cast<xcb_window_t>(winId());
@@ -105,7 +99,7 @@ bool XEmbedIcon::nativeEventFilter(const QByteArray& eventType, void* message, q
 
 QRect XEmbedIcon::screenGeometry() const
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = qtX11Connection();
     if (connection == nullptr)
         return geometry();
     const auto window = static_cast<xcb_window_t>(winId());
@@ -136,7 +130,7 @@ void XEmbedIcon::paintEvent(QPaintEvent* /*event*/)
 
 QPixmap XEmbedIcon::trayBackground()
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = qtX11Connection();
     QPixmap background;
     if (connection != nullptr && screen() != nullptr) {
         // Cleared, the window shows its parent's background; the copy is taken after it,
