@@ -23,9 +23,9 @@ QImage imageOf(const PicturePixels& picture)
             picture.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32};
 }
 
-// One square picture in several sizes, each drawn on its own. A size is
-// decoded the first time it is painted or asked for, then kept; the list of sizes is
-// known without reading a file, so offering them all costs nothing at start.
+// One square picture in several sizes, each drawn on its own. A size is made into a
+// pixmap the first time it is painted or asked for, then kept, so offering them all
+// costs nothing at start.
 class SizedPicturesEngine final : public QIconEngine {
 public:
     // (edge length in pixels, picture), smallest first.
@@ -52,7 +52,7 @@ public:
     QPixmap pixmap(const QSize& size, QIcon::Mode /*mode*/, QIcon::State /*state*/) override
     {
         const int edge = bestEdgeFor(size);
-        QPixmap picture = decoded(edge);
+        QPixmap picture = pixmapOf(edge);
         const QSize fitting = actualSize(size, QIcon::Normal, QIcon::Off);
         if (!picture.isNull() && picture.size() != fitting)
             picture = picture.scaled(fitting, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -79,21 +79,21 @@ private:
         return sizes_.empty() ? 0 : sizes_.back().first;
     }
 
-    QPixmap decoded(int edge)
+    QPixmap pixmapOf(int edge)
     {
-        auto cached = decoded_.find(edge);
-        if (cached != decoded_.end())
+        auto cached = made_.find(edge);
+        if (cached != made_.end())
             return cached->second;
         QPixmap picture;
         for (const auto& [each, pixels] : sizes_)
             if (each == edge)
                 picture = QPixmap::fromImage(imageOf(*pixels));
-        decoded_.emplace(edge, picture);
+        made_.emplace(edge, picture);
         return picture;
     }
 
     Sizes sizes_;
-    std::map<int, QPixmap> decoded_;
+    std::map<int, QPixmap> made_;
 };
 
 } // namespace
