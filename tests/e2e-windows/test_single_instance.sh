@@ -41,12 +41,10 @@ e2e_wait_state yes 20 0.2 main_windows_are 2 ||
     e2e_fail "the second copy showed no window of its own: $(wine_probe list)"
 
 e2e_check "a stopped first program does not keep a second start from running: it starts normally"
-kill -STOP "$first"
-wine_continue_first() { kill -CONT "$first" 2>/dev/null || true; }
-E2E_END_HOOKS+=(wine_continue_first)
+e2e_pause "$first"
 wine_install_program "$WINE_NOCTURO_RECORDING" "" "$(dirname -- "$first_exe")"
 wine_launch_program
 e2e_wait_state yes 30 0.2 main_windows_are 3 ||
     e2e_fail "the start beside the stopped program showed no window: $(wine_probe list)"
 e2e_is_running "$WINE_PROGRAM_PID" || e2e_fail "the start beside the stopped program ended"
-kill -CONT "$first"
+e2e_resume "$first"

@@ -37,6 +37,7 @@ source "$E2E_HARNESS_DIR/../support/private_bus.sh"
 
 E2E_STARTED_PIDS=()
 E2E_END_HOOKS=() # functions run first on the way out, before the processes are ended
+E2E_PAUSED_PIDS=() # processes stopped by e2e_pause, let go on before anything is ended
 E2E_TRAY_WIDTH=(--widthtype request)
 E2E_TRAY_EDGE=bottom # top beside a StatusNotifierItem bar, which takes the bottom edge
 E2E_PROGRAM_COUNT=0
@@ -107,7 +108,10 @@ e2e_begin_run() {
 # The EXIT trap: ends every started process by its PID, keeps the logs of a failed
 # run and removes the temp directory.
 e2e_end() {
-    local status=$? index hook
+    local status=$? index hook pid
+    for pid in "${E2E_PAUSED_PIDS[@]}"; do
+        kill -CONT "$pid" 2>/dev/null || true
+    done
     for hook in "${E2E_END_HOOKS[@]}"; do
         "$hook"
     done
@@ -124,6 +128,18 @@ e2e_end() {
     if ((status == 0 && !E2E_FAILED && ${E2E_REPORT_PASS:-1})); then
         e2e_log "PASS"
     fi
+}
+
+# e2e_pause PID: stops the process (SIGSTOP) for the test to see what a hung peer does.
+# On the way out it is let go on first, so that nothing that is ended waits on it then.
+e2e_pause() {
+    kill -STOP "$1"
+    E2E_PAUSED_PIDS+=("$1")
+}
+
+# e2e_resume PID: lets a process that e2e_pause stopped go on; fails when it is gone.
+e2e_resume() {
+    kill -CONT "$1"
 }
 
 # e2e_stop_process PID: TERM, up to 3 s grace, then KILL; reaps it when it is ours.

@@ -17,10 +17,7 @@ status-notifier-watcher >>"$E2E_DIR/sni-watcher.log" 2>&1 &
 watcher=$!
 E2E_STARTED_PIDS+=("$watcher")
 e2e_wait_state yes 10 0.05 e2e_sni_watcher_answers || e2e_fail "status-notifier-watcher did not answer"
-kill -STOP "$watcher"
-# Let it go on the way out, so that it can end.
-e2e_continue_watcher() { kill -CONT "$watcher" 2>/dev/null || true; }
-E2E_END_HOOKS+=(e2e_continue_watcher)
+e2e_pause "$watcher"
 e2e_start_icewm
 e2e_start_program "$E2E_NOCTURO" "$(e2e_ini Countdown=1 AutoCountdown=0 HH=1 mm=0 ss=0 mode=0)"
 pid=$E2E_PROGRAM_PID
@@ -30,9 +27,7 @@ window=$(e2e_wait_window "$E2E_MAIN_TITLE" "$pid" 3)
 e2e_wait_framed "$window"
 
 e2e_check "Start works at once, and the schedule ticks every second, with the system bus stalled"
-kill -STOP "$PRIVATE_SYSTEM_BUS_PID"
-e2e_continue_system_bus() { kill -CONT "$PRIVATE_SYSTEM_BUS_PID" 2>/dev/null || true; }
-E2E_END_HOOKS+=(e2e_continue_system_bus)
+e2e_pause "$PRIVATE_SYSTEM_BUS_PID"
 e2e_click_start "$window"
 e2e_wait_state yes 3 0.05 e2e_title_shows_time "$window" ||
     e2e_fail "no time in the title 3 s after Start: '$(e2e_title "$window")'"

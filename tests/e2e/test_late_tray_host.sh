@@ -50,10 +50,8 @@ expect_item_restores() {
 
 freeze_watcher() {
     watcher=${E2E_SNI_HOST_PIDS[0]}
-    kill -STOP "$watcher"
+    e2e_pause "$watcher"
 }
-e2e_continue_watcher() { [[ -z ${watcher-} ]] || kill -CONT "$watcher" 2>/dev/null || true; }
-E2E_END_HOOKS+=(e2e_continue_watcher)
 
 e2e_check "a watcher and host that start 10 s after the program: the icon comes and restores"
 start_and_minimise
@@ -66,7 +64,7 @@ e2e_check "a watcher stopped through the start, continued 8 s later: the icon co
 freeze_watcher
 start_and_minimise
 e2e_sleep_until $((started_ms + 8000))
-kill -CONT "$watcher"
+e2e_resume "$watcher"
 expect_item_restores
 e2e_stop_process "$pid"
 
@@ -80,7 +78,7 @@ window=$(e2e_wait_window "$E2E_MAIN_TITLE" "$pid" 3)
 icon=$(e2e_find_tray_icon "$pid" "" 12)
 e2e_log "XEmbed icon $(($(e2e_now_ms) - started_ms)) ms after the start"
 e2e_sleep_until $((started_ms + 8000))
-kill -CONT "$watcher"
+e2e_resume "$watcher"
 e2e_click_start "$window"
 e2e_wait_viewable "$window" no || e2e_fail "Start did not hide the window"
 e2e_wait_state no 5 0.05 e2e_in_client_list "$window" || e2e_fail "Start left the window in the window list"

@@ -96,9 +96,7 @@ activation_wait_ms() {
 
 e2e_check "a stopped first program: a second start waits 2 s for its answer, then starts normally"
 e2e_start_bus_monitor
-kill -STOP "$first"
-e2e_continue_first() { kill -CONT "$first" 2>/dev/null || true; }
-E2E_END_HOOKS+=(e2e_continue_first)
+e2e_pause "$first"
 e2e_launch_program
 second=$E2E_PROGRAM_PID
 e2e_wait_state yes 10 0.05 eval 'activation_wait_ms >/dev/null' ||
@@ -108,7 +106,7 @@ e2e_log "the second start waited $waited_ms ms for the stopped program's answer"
 ((waited_ms >= 1800 && waited_ms <= 2500)) || e2e_fail "the second start waited $waited_ms ms, not 2 s"
 e2e_wait_window "$E2E_MAIN_TITLE" "$second" 10 >/dev/null
 e2e_stop_process "$second"
-kill -CONT "$first"
+e2e_resume "$first"
 
 e2e_check "a crashed first program blocks nothing: the next start runs"
 kill -KILL "$first"

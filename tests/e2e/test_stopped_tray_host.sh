@@ -17,9 +17,7 @@ e2e_start_xfwm4
 e2e_wait_state yes 10 0.05 eval 'xprop -root _NET_SUPPORTED | grep -q _NET_CLIENT_LIST' ||
     e2e_fail "xfwm4 does not announce its window list"
 e2e_start_tray_host
-kill -STOP "$E2E_TRAYER_PID"
-continue_tray_host() { kill -CONT "$E2E_TRAYER_PID" 2>/dev/null || true; }
-E2E_END_HOOKS+=(continue_tray_host)
+e2e_pause "$E2E_TRAYER_PID"
 
 e2e_start_autostarting_program
 pid=$E2E_PROGRAM_PID
@@ -32,7 +30,7 @@ e2e_in_client_list "$window" || e2e_fail "the minimised window is not in the win
 e2e_wait_state yes 3 0.05 e2e_title_shows_time "$window" || e2e_fail "the auto-start did not arm"
 
 e2e_check "the tray, running again, takes the icon; a double click on it brings the window back, still armed"
-continue_tray_host
+e2e_resume "$E2E_TRAYER_PID"
 icon=$(e2e_find_tray_icon "$pid" "" 10)
 e2e_log "icon docked: window $icon"
 e2e_screenshot icon_docked >/dev/null

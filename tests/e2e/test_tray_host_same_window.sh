@@ -44,9 +44,7 @@ e2e_wait_viewable "$window" no || e2e_fail "the window is still shown after Star
 old_icon=$(e2e_find_tray_icon "$pid")
 
 e2e_check "the tray restarts under window $first_tray while the program is stopped"
-kill -STOP "$pid"
-continue_program() { kill -CONT "$pid" 2>/dev/null || true; }
-E2E_END_HOOKS+=(continue_program)
+e2e_pause "$pid"
 for attempt in 1 2 3; do
     restart_tray_host
     tray=$(tray_owner)
@@ -56,7 +54,7 @@ done
 [[ $tray == "$first_tray" ]] || e2e_fail "no restarted tray got window $first_tray in 3 attempts"
 
 e2e_check "running again, the program docks the icon in the new tray; a double click on it shows the window"
-continue_program
+e2e_resume "$pid"
 icon=$(e2e_find_tray_icon "$pid" "$old_icon")
 e2e_log "icon docked again: window $icon (was $old_icon)"
 e2e_screenshot icon_docked_again >/dev/null

@@ -108,9 +108,7 @@ e2e_wait_viewable "$popup" no 5 || e2e_fail "the notification outlived the progr
 [[ -z $(e2e_fake_calls) ]] || e2e_fail "the login manager was called: $(e2e_fake_calls)"
 
 e2e_check "with the server hung, clock mode warns and still fires in the second it is due"
-kill -STOP "$E2E_DUNST_PID"
-resume_dunst() { kill -CONT "$E2E_DUNST_PID" 2>/dev/null || true; }
-E2E_END_HOOKS+=(resume_dunst)
+e2e_pause "$E2E_DUNST_PID"
 offset_file=$E2E_DIR/faketime-offset
 echo "+0" >"$offset_file"
 # Set 75 s ahead: armed 5 s in (70 s ahead: a warning is due), warned 15 s in.
@@ -138,7 +136,7 @@ e2e_stop_process "$pid"
 rm -f -- "/dev/shm/faketime_shm_$pid" "/dev/shm/sem.faketime_sem_$pid"
 
 e2e_check "window-list mode: the window brought back from the window list takes the notification back"
-resume_dunst
+e2e_resume "$E2E_DUNST_PID"
 e2e_stop_sni_host
 e2e_start_xfwm4
 e2e_wait_state yes 10 0.05 eval 'xprop -root _NET_SUPPORTED | grep -q _NET_CLIENT_LIST' ||
