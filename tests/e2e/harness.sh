@@ -108,9 +108,10 @@ e2e_begin_run() {
 # The EXIT trap: ends every started process by its PID, keeps the logs of a failed
 # run and removes the temp directory.
 e2e_end() {
-    local status=$? index hook pid
-    for pid in "${E2E_PAUSED_PIDS[@]}"; do
-        kill -CONT "$pid" 2>/dev/null || true
+    # No new local here: a hook sees the test's own variables, unless one hides them.
+    local status=$? index hook
+    for index in "${!E2E_PAUSED_PIDS[@]}"; do
+        kill -CONT "${E2E_PAUSED_PIDS[index]}" 2>/dev/null || true
     done
     for hook in "${E2E_END_HOOKS[@]}"; do
         "$hook"
